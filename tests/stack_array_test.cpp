@@ -1,0 +1,221 @@
+#include "stack_array.hpp"
+
+#include "row_name.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+#include <new>
+#include <streambuf>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+std::size_t allocationCount = 0;
+
+} // namespace
+
+// Counting every allocation of the test program is the only way to see one
+// made inside the stack; the pairs below keep new and delete on malloc/free.
+void* operator new(std::size_t size) {
+    ++allocationCount;
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) { // NOLINT(*-no-malloc,*-owning-memory)
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept { std::free(memory); } // NOLINT(*-no-malloc,*-owning-memory)
+
+void operator delete(void* memory, std::size_t /*size*/) noexcept {
+    std::free(memory); // NOLINT(*-no-malloc,*-owning-memory)
+}
+
+namespace {
+
+static_assert(!std::is_copy_constructible_v<StackArray> && !std::is_copy_assignable_v<StackArray>,
+              "two stacks sharing one array would release it twice");
+
+// Collects what is written to std::cout and counts the flushes. Its storage is
+// reserved up front so that writing into it allocates nothing.
+class CapturedStdout : public std::streambuf {
+public:
+    CapturedStdout() : previous(std::cout.rdbuf(this)) { written.reserve(reservedBytes); }
+    ~CapturedStdout() override { std::cout.rdbuf(previous); }
+    CapturedStdout(const CapturedStdout&) = delete;
+    CapturedStdout& operator=(const CapturedStdout&) = delete;
+    CapturedStdout(CapturedStdout&&) = delete;
+    CapturedStdout& operator=(CapturedStdout&&) = delete;
+
+    [[nodiscard]] const std::string& text() const { return written; }
+    [[nodiscard]] int flushes() const { return flushCount; }
+
+protected:
+    int_type overflow(int_type character) override {
+        if (!traits_type::eq_int_type(character, traits_type::eof())) {
+            written.push_back(traits_type::to_char_type(character));
+        }
+        return traits_type::not_eof(character);
+    }
+
+    int sync() override {
+        ++flushCount;
+        return 0;
+    }
+
+private:
+    static constexpr std::size_t reservedBytes = 4096;
+
+    std::streambuf* previous;
+    std::string written;
+    int flushCount = 0;
+};
+
+void pushAll(StackArray& stack, const std::vector<std::int32_t>& values) {
+    for (const std::int32_t value : values) {
+        stack.push(value);
+    }
+}
+
+TEST(StackArray, NewStackIsEmptyAndNotFull) {
+    const StackArray stack(3);
+    EXPECT_TRUE(stack.isEmpty());
+    EXPECT_FALSE(stack.isFull());
+    EXPECT_EQ(stack.getSize(), 0);
+    EXPECT_EQ(stack.top(), -100000);
+}
+
+TEST(StackArray, ZeroCapacityIsFullAndEmptyAndStoresNothing) {
+    StackArray stack(0);
+    EXPECT_TRUE(stack.isEmpty());
+    EXPECT_TRUE(stack.isFull());
+    stack.push(5);
+    EXPECT_EQ(stack.getSize(), 0);
+    EXPECT_EQ(stack.top(), StackArray::emptyTop);
+}
+
+TEST(StackArray, PushOnFullStackDropsTheValue) {
+    StackArray stack(2);
+    pushAll(stack, {5, 6, 7});
+    EXPECT_TRUE(stack.isFull());
+    EXPECT_EQ(stack.getSize(), 2);
+    EXPECT_EQ(stack.top(), 6);
+}
+
+TEST(StackArray, PopOnEmptyStackDoesNothing) {
+    StackArray stack(2);
+    stack.pop();
+    EXPECT_EQ(stack.getSize(), 0);
+    stack.push(5);
+    EXPECT_EQ(stack.top(), 5) << "the pop on empty must not have moved the top below the bottom";
+}
+
+TEST(StackArray, PopUncoversTheValueBelow) {
+    StackArray stack(3);
+    pushAll(stack, {5, 6});
+    stack.pop();
+    EXPECT_EQ(stack.top(), 5);
+    EXPECT_EQ(stack.getSize(), 1);
+    stack.pop();
+    EXPECT_TRUE(stack.isEmpty());
+    EXPECT_EQ(stack.top(), StackArray::emptyTop);
+}
+
+TEST(StackArray, ClearOnFullStackStartsAgainAtTheBottom) {
+    StackArray stack(2);
+    pushAll(stack, {5, 6});
+    stack.clear();
+    EXPECT_TRUE(stack.isEmpty());
+    EXPECT_FALSE(stack.isFull());
+    EXPECT_EQ(stack.getSize(), 0);
+    EXPECT_EQ(stack.top(), StackArray::emptyTop);
+
+    stack.push(9);
+    const CapturedStdout captured;
+    stack.print();
+    EXPECT_EQ(captured.text(), "Stack [ 0 ]= 9\n");
+}
+
+TEST(StackArray, NegativeCapacityFailsToAllocate) {
+    EXPECT_THROW(StackArray stack(-1), std::bad_alloc);
+    EXPECT_THROW(StackArray stack(std::numeric_limits<std::int32_t>::min()), std::bad_alloc);
+}
+
+TEST(StackArray, NoOperationAfterConstructionAllocates) {
+    StackArray stack(2);
+    const CapturedStdout captured;
+    stack.push(1);
+    stack.print(); // lets the stream build its one-off number formatting caches first
+
+    const std::size_t before = allocationCount;
+    stack.push(2);
+    stack.push(3);
+    static_cast<void>(stack.top());
+    static_cast<void>(stack.isFull());
+    static_cast<void>(stack.isEmpty());
+    static_cast<void>(stack.getSize());
+    stack.print();
+    stack.pop();
+    stack.clear();
+    stack.print();
+    EXPECT_EQ(allocationCount, before);
+}
+
+TEST(StackArray, PrintLeavesTheStackAsItWas) {
+    StackArray stack(3);
+    pushAll(stack, {7, -3});
+    const CapturedStdout captured;
+    stack.print();
+    EXPECT_EQ(stack.getSize(), 2);
+    EXPECT_EQ(stack.top(), -3);
+    stack.print();
+    EXPECT_EQ(captured.text(), "Stack [ 0 ]= 7\nStack [ 1 ]= -3\nStack [ 0 ]= 7\nStack [ 1 ]= -3\n");
+}
+
+struct PrintCase {
+    const char* name;
+    std::int32_t capacity;
+    std::vector<std::int32_t> pushed;
+    const char* expected;
+    int flushes;
+};
+
+class Print : public testing::TestWithParam<PrintCase> {};
+
+TEST_P(Print, WritesEveryValueBottomFirstAndFlushesEachDumpLine) {
+    const PrintCase& row = GetParam();
+    StackArray stack(row.capacity);
+    pushAll(stack, row.pushed);
+    const CapturedStdout captured;
+    stack.print();
+    EXPECT_EQ(captured.text(), row.expected);
+    EXPECT_EQ(captured.flushes(), row.flushes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StackArray, Print,
+    testing::Values(
+        PrintCase{"empty_stack_writes_one_unflushed_line", 3, {}, "The Stack is empty\n", 0},
+        PrintCase{"zero_capacity_is_empty", 0, {1}, "The Stack is empty\n", 0},
+        PrintCase{"two_values_bottom_first", 3, {7, -3}, "Stack [ 0 ]= 7\nStack [ 1 ]= -3\n", 2},
+        PrintCase{"value_dropped_on_full_is_not_written", 1, {4, 5}, "Stack [ 0 ]= 4\n", 1},
+        PrintCase{"integer_limits_in_plain_decimal",
+                  2,
+                  {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()},
+                  "Stack [ 0 ]= -2147483648\nStack [ 1 ]= 2147483647\n",
+                  2},
+        PrintCase{"positions_past_nine_keep_the_format",
+                  11,
+                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+                  "Stack [ 0 ]= 0\nStack [ 1 ]= 1\nStack [ 2 ]= 2\nStack [ 3 ]= 3\nStack [ 4 ]= 4\n"
+                  "Stack [ 5 ]= 5\nStack [ 6 ]= 6\nStack [ 7 ]= 7\nStack [ 8 ]= 8\nStack [ 9 ]= 9\n"
+                  "Stack [ 10 ]= 10\n",
+                  11}),
+    RowName());
+
+} // namespace
