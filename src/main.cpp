@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <new>
-#include <optional>
 #include <string>
 #include <system_error>
 
@@ -43,6 +42,33 @@ int failToRead(const std::string& item, ReadStatus status) {
     return failWithSystemReason("read error");
 }
 
+// Marked noexcept because the stack's construction is meant to be the only
+// step that throws: that keeps the caller's allocation report about the stack.
+int feedValues(StackArray& stack) noexcept {
+    for (int number = 1; number <= valueCount; ++number) {
+        const ReadResult value = readInteger(stdin);
+        if (value.status != ReadStatus::ok) {
+            return failToRead("value " + std::to_string(number), value.status);
+        }
+        if (stack.isFull()) {
+            stack.print();
+            // Going on after a lost dump would only lose more of the output.
+            if (!std::cout) {
+                return failWithSystemReason("write error");
+            }
+            stack.clear();
+        }
+        stack.push(value.value);
+    }
+
+    // Lines that were not flushed as they were written can still fail here.
+    std::cout.flush();
+    if (!std::cout) {
+        return failWithSystemReason("write error");
+    }
+    return EXIT_SUCCESS;
+}
+
 } // namespace
 
 int main() {
@@ -54,33 +80,10 @@ int main() {
         return fail("capacity: negative");
     }
 
-    std::optional<StackArray> stack;
     try {
-        stack.emplace(capacity.value);
+        StackArray stack(capacity.value);
+        return feedValues(stack);
     } catch (const std::bad_alloc&) {
         return fail("capacity " + std::to_string(capacity.value) + ": cannot allocate memory");
     }
-
-    for (int number = 1; number <= valueCount; ++number) {
-        const ReadResult value = readInteger(stdin);
-        if (value.status != ReadStatus::ok) {
-            return failToRead("value " + std::to_string(number), value.status);
-        }
-        if (stack->isFull()) {
-            stack->print();
-            // Going on after a lost dump would only lose more of the output.
-            if (!std::cout) {
-                return failWithSystemReason("write error");
-            }
-            stack->clear();
-        }
-        stack->push(value.value);
-    }
-
-    // Lines that were not flushed as they were written can still fail here.
-    std::cout.flush();
-    if (!std::cout) {
-        return failWithSystemReason("write error");
-    }
-    return EXIT_SUCCESS;
 }

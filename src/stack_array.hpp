@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iostream>
 
@@ -13,10 +14,12 @@ public:
     static constexpr std::int32_t emptyTop = -100000;
 
     // Allocates the cells but leaves them uninitialised, so a huge capacity
-    // reserves address space without touching it. Throws std::bad_alloc
-    // (std::bad_array_new_length when negative) if the array cannot be had.
+    // reserves address space without touching it. Throws std::bad_alloc if
+    // the array cannot be had: a negative capacity wraps to a count beyond
+    // any array's limit, for which the new-expression itself throws.
     explicit StackArray(std::int32_t fixedCapacity)
-        : elements(new std::int32_t[fixedCapacity]), capacity(fixedCapacity), topIndex(noTop) {}
+        : elements(new std::int32_t[static_cast<std::size_t>(fixedCapacity)]), capacity(fixedCapacity),
+          topIndex(noTop) {}
 
     ~StackArray() { delete[] elements; }
 

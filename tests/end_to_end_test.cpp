@@ -4,6 +4,7 @@
 // under, such as valgrind.
 
 #include "row_name.hpp"
+#include "temporary_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +13,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
-#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-std::vector<std::string> wrapperCommand;
+// Set once from the command line before any test runs.
+std::vector<std::string> wrapperCommand; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 enum class Setting {
     plain,
-    stdoutFull,            // stdout is /dev/full, so every write fails with ENOSPC
-    stdoutClosed,          // the program starts with no file descriptor 1
-    stdinDirectory,        // stdin is a directory, so every read fails with EISDIR
-    addressSpaceLimited,   // too little address space for a capacity of 1000000000
+    stdoutFull,          // stdout is /dev/full, so every write fails with ENOSPC
+    stdoutClosed,        // the program starts with no file descriptor 1
+    stdinDirectory,      // stdin is a directory, so every read fails with EISDIR
+    addressSpaceLimited, // too little address space for a capacity of 1000000000
 };
 
 constexpr rlim_t limitedAddressSpace = rlim_t{512} << 20U;
@@ -47,20 +50,6 @@ struct Outcome {
     std::string stderrText;
     int status;
 };
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { static_cast<void>(std::fclose(file)); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File temporaryFile(std::string_view contents = {}) {
-    File file(std::tmpfile());
-    if (!file || std::fwrite(contents.data(), 1, contents.size(), file.get()) != contents.size() ||
-        std::fflush(file.get()) != 0 || ::lseek(::fileno(file.get()), 0, SEEK_SET) != 0) {
-        ADD_FAILURE() << "cannot prepare a temporary file";
-    }
-    return file;
-}
 
 std::string contentsOf(const File& file) {
     std::string text;
@@ -99,9 +88,9 @@ Outcome run(const Golden& row) {
     int outputFd = ::fileno(output.get());
     int openedFd = -1;
     if (row.setting == Setting::stdinDirectory) {
-        inputFd = openedFd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        inputFd = openedFd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); // NOLINT(*-vararg): POSIX open
     } else if (row.setting == Setting::stdoutFull) {
-        outputFd = openedFd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        outputFd = openedFd = ::open("/dev/full", O_WRONLY | O_CLOEXEC); // NOLINT(*-vararg): POSIX open
     } else if (row.setting == Setting::stdoutClosed) {
         outputFd = -1;
     }
@@ -109,6 +98,7 @@ Outcome run(const Golden& row) {
     std::vector<std::string> command = wrapperCommand;
     command.emplace_back(STACK_ARRAY_PROGRAM);
     std::vector<char*> arguments;
+    arguments.reserve(command.size() + 1);
     for (std::string& word : command) {
         arguments.push_back(word.data());
     }
@@ -127,7 +117,8 @@ Outcome run(const Golden& row) {
         ADD_FAILURE() << "cannot run " << STACK_ARRAY_PROGRAM;
         return {};
     }
-    const int status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : statusAfterSignal + WTERMSIG(waitStatus);
+    const int status =
+        WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : statusAfterSignal + WTERMSIG(waitStatus);
     return {contentsOf(output), contentsOf(errors), status};
 }
 
@@ -152,47 +143,40 @@ TEST_P(EndToEnd, MatchesGolden) {
 INSTANTIATE_TEST_SUITE_P(
     Golden, EndToEnd,
     testing::Values(
-        Golden{"capacity_3_dumps_at_the_fourth_seventh_and_tenth_values",
-               "3 1 2 3 4 5 6 7 8 9 10\n",
+        Golden{"capacity_3_dumps_at_the_fourth_seventh_and_tenth_values", "3 1 2 3 4 5 6 7 8 9 10\n",
                "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3\n"
                "Stack [ 0 ]= 4\nStack [ 1 ]= 5\nStack [ 2 ]= 6\n"
                "Stack [ 0 ]= 7\nStack [ 1 ]= 8\nStack [ 2 ]= 9\n",
                "", 0},
-        Golden{"capacity_4_dumps_at_the_fifth_and_ninth_values",
-               "4 1 2 3 4 5 6 7 8 9 10\n",
+        Golden{"capacity_4_dumps_at_the_fifth_and_ninth_values", "4 1 2 3 4 5 6 7 8 9 10\n",
                "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3\nStack [ 3 ]= 4\n"
                "Stack [ 0 ]= 5\nStack [ 1 ]= 6\nStack [ 2 ]= 7\nStack [ 3 ]= 8\n",
                "", 0},
-        Golden{"capacity_1_dumps_every_value_but_the_last",
-               "1 1 2 3 4 5 6 7 8 9 10\n",
+        Golden{"capacity_1_dumps_every_value_but_the_last", "1 1 2 3 4 5 6 7 8 9 10\n",
                "Stack [ 0 ]= 1\nStack [ 0 ]= 2\nStack [ 0 ]= 3\nStack [ 0 ]= 4\nStack [ 0 ]= 5\n"
                "Stack [ 0 ]= 6\nStack [ 0 ]= 7\nStack [ 0 ]= 8\nStack [ 0 ]= 9\n",
                "", 0},
-        Golden{"capacity_9_dumps_once_at_the_tenth_value",
-               "9 1 2 3 4 5 6 7 8 9 10\n",
+        Golden{"capacity_9_dumps_once_at_the_tenth_value", "9 1 2 3 4 5 6 7 8 9 10\n",
                "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3\nStack [ 3 ]= 4\nStack [ 4 ]= 5\n"
                "Stack [ 5 ]= 6\nStack [ 6 ]= 7\nStack [ 7 ]= 8\nStack [ 8 ]= 9\n",
                "", 0},
         Golden{"capacity_10_writes_nothing", "10 1 2 3 4 5 6 7 8 9 10\n", "", "", 0},
-        Golden{"capacity_2000000000_succeeds_and_writes_nothing", "2000000000 1 2 3 4 5 6 7 8 9 10\n", "", "", 0},
-        Golden{"capacity_0_finds_the_stack_empty_ten_times",
-               "0 1 2 3 4 5 6 7 8 9 10\n",
+        Golden{"capacity_2000000000_succeeds_and_writes_nothing", "2000000000 1 2 3 4 5 6 7 8 9 10\n", "", "",
+               0},
+        Golden{"capacity_0_finds_the_stack_empty_ten_times", "0 1 2 3 4 5 6 7 8 9 10\n",
                "The Stack is empty\nThe Stack is empty\nThe Stack is empty\nThe Stack is empty\n"
                "The Stack is empty\nThe Stack is empty\nThe Stack is empty\nThe Stack is empty\n"
                "The Stack is empty\nThe Stack is empty\n",
                "", 0},
-        Golden{"only_the_first_eleven_integers_are_read",
-               "1 1 2 3 4 5 6 7 8 9 10 11 12 not-read\n",
+        Golden{"only_the_first_eleven_integers_are_read", "1 1 2 3 4 5 6 7 8 9 10 11 12 not-read\n",
                "Stack [ 0 ]= 1\nStack [ 0 ]= 2\nStack [ 0 ]= 3\nStack [ 0 ]= 4\nStack [ 0 ]= 5\n"
                "Stack [ 0 ]= 6\nStack [ 0 ]= 7\nStack [ 0 ]= 8\nStack [ 0 ]= 9\n",
                "", 0},
-        Golden{"signs_leading_zeros_and_the_32_bit_limits",
-               "+4 -2147483648 2147483647 -0 +007 5 6 7 8 9 10",
+        Golden{"signs_leading_zeros_and_the_32_bit_limits", "+4 -2147483648 2147483647 -0 +007 5 6 7 8 9 10",
                "Stack [ 0 ]= -2147483648\nStack [ 1 ]= 2147483647\nStack [ 2 ]= 0\nStack [ 3 ]= 7\n"
                "Stack [ 0 ]= 5\nStack [ 1 ]= 6\nStack [ 2 ]= 7\nStack [ 3 ]= 8\n",
                "", 0},
-        Golden{"any_whitespace_separates_items",
-               "\r\n 2\t1\v2\f3\r\n4\n\n5 6 7 8 9 10",
+        Golden{"any_whitespace_separates_items", "\r\n 2\t1\v2\f3\r\n4\n\n5 6 7 8 9 10",
                "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 0 ]= 3\nStack [ 1 ]= 4\n"
                "Stack [ 0 ]= 5\nStack [ 1 ]= 6\nStack [ 0 ]= 7\nStack [ 1 ]= 8\n",
                "", 0},
@@ -204,24 +188,20 @@ INSTANTIATE_TEST_SUITE_P(
         Golden{"negative_capacity", "-1 1 2 3 4 5 6 7 8 9 10\n", "", "stack-array: capacity: negative\n", 1},
         Golden{"input_ending_early_stops_at_the_missing_value", "3 1 2\n", "",
                "stack-array: value 3: end of input\n", 1},
-        Golden{"value_4_not_an_integer_after_output_was_written",
-               "1 1 2 3 3.5 5 6 7 8 9 10\n",
-               "Stack [ 0 ]= 1\nStack [ 0 ]= 2\n",
-               "stack-array: value 4: not an integer\n", 1},
-        Golden{"value_7_out_of_range_after_output_was_written",
-               "3 1 2 3 4 5 6 -2147483649 8 9 10\n",
-               "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3\n",
-               "stack-array: value 7: out of range\n", 1},
-        Golden{"unflushed_lines_still_reach_stdout_when_input_fails",
-               "0 1 2 junk", "The Stack is empty\nThe Stack is empty\n",
-               "stack-array: value 3: not an integer\n", 1},
+        Golden{"value_4_not_an_integer_after_output_was_written", "1 1 2 3 3.5 5 6 7 8 9 10\n",
+               "Stack [ 0 ]= 1\nStack [ 0 ]= 2\n", "stack-array: value 4: not an integer\n", 1},
+        Golden{"value_7_out_of_range_after_output_was_written", "3 1 2 3 4 5 6 -2147483649 8 9 10\n",
+               "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3\n", "stack-array: value 7: out of range\n", 1},
+        Golden{"unflushed_lines_still_reach_stdout_when_input_fails", "0 1 2 junk",
+               "The Stack is empty\nThe Stack is empty\n", "stack-array: value 3: not an integer\n", 1},
         Golden{"allocation_failure", "1000000000 1 2 3 4 5 6 7 8 9 10\n", "",
                "stack-array: capacity 1000000000: cannot allocate memory\n", 1, Setting::addressSpaceLimited},
         Golden{"stdout_full_while_dumping", "1 1 2 3 4 5 6 7 8 9 10\n", "",
                "stack-array: write error: No space left on device\n", 1, Setting::stdoutFull},
         Golden{"stdout_full_for_unflushed_lines", "0 1 2 3 4 5 6 7 8 9 10\n", "",
                "stack-array: write error: No space left on device\n", 1, Setting::stdoutFull},
-        Golden{"stdout_full_but_nothing_to_write", "10 1 2 3 4 5 6 7 8 9 10\n", "", "", 0, Setting::stdoutFull},
+        Golden{"stdout_full_but_nothing_to_write", "10 1 2 3 4 5 6 7 8 9 10\n", "", "", 0,
+               Setting::stdoutFull},
         Golden{"stdout_closed_while_dumping", "1 1 2 3 4 5 6 7 8 9 10\n", "",
                "stack-array: write error: Bad file descriptor\n", 1, Setting::stdoutClosed},
         Golden{"stdin_unreadable", "", "", "stack-array: read error: Is a directory\n", 1,
@@ -232,6 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    wrapperCommand.assign(argv + 1, argv + argc);
+    const std::span<char*> arguments(argv, static_cast<std::size_t>(argc));
+    wrapperCommand.assign(arguments.begin() + 1, arguments.end());
     return RUN_ALL_TESTS();
 }

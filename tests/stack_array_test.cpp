@@ -16,7 +16,7 @@
 
 namespace {
 
-std::size_t allocationCount = 0;
+std::size_t allocationCount = 0; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 } // namespace
 
