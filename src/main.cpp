@@ -3,10 +3,12 @@
 #include "integer_reader.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -16,74 +18,86 @@ constexpr int valueCount = 10;
 
 // The whole line goes out in one write, so that it cannot be torn apart by
 // other processes writing to the same stderr.
-int fail(const std::string& message) {
-    std::cerr << "stack-array: " + message + '\n';
-    return EXIT_FAILURE;
-}
+void report(const std::string& message) { std::cerr << "stack-array: " + message + '\n'; }
 
 // Must be called right after the failing call, before anything can reset errno.
-int failWithSystemReason(const std::string& what) {
+void reportWithSystemReason(const std::string& what) {
     const int error = errno;
-    return fail(what + ": " + std::generic_category().message(error));
+    report(what + ": " + std::generic_category().message(error));
 }
 
-int failToRead(const std::string& item, ReadStatus status) {
-    switch (status) {
-    case ReadStatus::endOfInput:
-        return fail(item + ": end of input");
-    case ReadStatus::notAnInteger:
-        return fail(item + ": not an integer");
-    case ReadStatus::outOfRange:
-        return fail(item + ": out of range");
-    case ReadStatus::readError:
+// Reads the next item; when there is none to be had, says why, naming the item.
+std::optional<std::int32_t> readItem(const std::string& item) {
+    const ReadResult result = readInteger(stdin);
+    switch (result.status) {
     case ReadStatus::ok:
+        return result.value;
+    case ReadStatus::endOfInput:
+        report(item + ": end of input");
+        break;
+    case ReadStatus::notAnInteger:
+        report(item + ": not an integer");
+        break;
+    case ReadStatus::outOfRange:
+        report(item + ": out of range");
+        break;
+    case ReadStatus::readError:
+        reportWithSystemReason("read error");
         break;
     }
-    return failWithSystemReason("read error");
+    return std::nullopt;
+}
+
+// True, once the reason has been reported, when a write to stdout has failed.
+bool stdoutFailed() {
+    if (std::cout) {
+        return false;
+    }
+    reportWithSystemReason("write error");
+    return true;
 }
 
 // Marked noexcept because the stack's construction is meant to be the only
 // step that throws: that keeps the caller's allocation report about the stack.
 int feedValues(StackArray& stack) noexcept {
     for (int number = 1; number <= valueCount; ++number) {
-        const ReadResult value = readInteger(stdin);
-        if (value.status != ReadStatus::ok) {
-            return failToRead("value " + std::to_string(number), value.status);
+        const std::optional<std::int32_t> value = readItem("value " + std::to_string(number));
+        if (!value) {
+            return EXIT_FAILURE;
         }
         if (stack.isFull()) {
             stack.print();
             // Going on after a lost dump would only lose more of the output.
-            if (!std::cout) {
-                return failWithSystemReason("write error");
+            if (stdoutFailed()) {
+                return EXIT_FAILURE;
             }
             stack.clear();
         }
-        stack.push(value.value);
+        stack.push(*value);
     }
 
     // Lines that were not flushed as they were written can still fail here.
     std::cout.flush();
-    if (!std::cout) {
-        return failWithSystemReason("write error");
-    }
-    return EXIT_SUCCESS;
+    return stdoutFailed() ? EXIT_FAILURE : EXIT_SUCCESS;
 }
 
 } // namespace
 
 int main() {
-    const ReadResult capacity = readInteger(stdin);
-    if (capacity.status != ReadStatus::ok) {
-        return failToRead("capacity", capacity.status);
+    const std::optional<std::int32_t> capacity = readItem("capacity");
+    if (!capacity) {
+        return EXIT_FAILURE;
     }
-    if (capacity.value < 0) {
-        return fail("capacity: negative");
+    if (*capacity < 0) {
+        report("capacity: negative");
+        return EXIT_FAILURE;
     }
 
     try {
-        StackArray stack(capacity.value);
+        StackArray stack(*capacity);
         return feedValues(stack);
     } catch (const std::bad_alloc&) {
-        return fail("capacity " + std::to_string(capacity.value) + ": cannot allocate memory");
+        report("capacity " + std::to_string(*capacity) + ": cannot allocate memory");
+        return EXIT_FAILURE;
     }
 }
