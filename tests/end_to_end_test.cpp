@@ -198,6 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
                "stack-array: capacity 1000000000: cannot allocate memory\n", 1, Setting::addressSpaceLimited},
         Golden{"stdout_full_while_dumping", "1 1 2 3 4 5 6 7 8 9 10\n", "",
                "stack-array: write error: No space left on device\n", 1, Setting::stdoutFull},
+        Golden{"stdout_full_ends_the_run_before_more_input_is_read", "1 1 2 junk", "",
+               "stack-array: write error: No space left on device\n", 1, Setting::stdoutFull},
         Golden{"stdout_full_for_unflushed_lines", "0 1 2 3 4 5 6 7 8 9 10\n", "",
                "stack-array: write error: No space left on device\n", 1, Setting::stdoutFull},
         Golden{"stdout_full_but_nothing_to_write", "10 1 2 3 4 5 6 7 8 9 10\n", "", "", 0,
