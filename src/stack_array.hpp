@@ -53,6 +53,7 @@ public:
     [[nodiscard]] bool isFull() const { return topIndex == capacity - 1; }
     [[nodiscard]] bool isEmpty() const { return topIndex == noTop; }
 
+    // The number of stored values.
     [[nodiscard]] std::int32_t getSize() const { return topIndex + 1; }
 
     // Writes one line per stored value to standard output, bottom first, each

@@ -34,7 +34,8 @@ enum class Setting {
 };
 
 constexpr rlim_t limitedAddressSpace = rlim_t{512} << 20U;
-constexpr int statusAfterSignal = 128;
+constexpr int statusAfterSignal = 128;   // added to the signal's number, as a shell does
+constexpr int statusUnableToStart = 127; // as a shell gives for a command it cannot run
 
 struct Golden {
     const char* name;
@@ -64,19 +65,19 @@ std::string contentsOf(const File& file) {
 [[noreturn]] void becomeProgram(const Golden& row, int inputFd, int outputFd, int errorFd,
                                 const std::vector<char*>& arguments) {
     if (::dup2(inputFd, STDIN_FILENO) < 0 || ::dup2(errorFd, STDERR_FILENO) < 0) {
-        ::_exit(statusAfterSignal - 1);
+        ::_exit(statusUnableToStart);
     }
     if (outputFd < 0) {
         ::close(STDOUT_FILENO);
     } else if (::dup2(outputFd, STDOUT_FILENO) < 0) {
-        ::_exit(statusAfterSignal - 1);
+        ::_exit(statusUnableToStart);
     }
-    if (row.setting == Setting::addressSpaceLimited) {
-        const rlimit limit{limitedAddressSpace, limitedAddressSpace};
-        ::setrlimit(RLIMIT_AS, &limit);
+    const rlimit limit{limitedAddressSpace, limitedAddressSpace};
+    if (row.setting == Setting::addressSpaceLimited && ::setrlimit(RLIMIT_AS, &limit) != 0) {
+        ::_exit(statusUnableToStart);
     }
     ::execvp(arguments.front(), arguments.data());
-    ::_exit(statusAfterSignal - 1);
+    ::_exit(statusUnableToStart);
 }
 
 Outcome run(const Golden& row) {
