@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
+#include <new>
 
 // A last-in-first-out store of 32-bit integers whose capacity is fixed at
 // construction. Operations that cannot act do nothing; callers are expected
@@ -14,12 +15,11 @@ public:
     static constexpr std::int32_t emptyTop = -100000;
 
     // Allocates the cells but leaves them uninitialised, so a huge capacity
-    // reserves address space without touching it. Throws std::bad_alloc if
-    // the array cannot be had: a negative capacity wraps to a count beyond
-    // any array's limit, for which the new-expression itself throws.
+    // reserves address space without touching it. Throws std::bad_alloc when
+    // the array cannot be had, and its std::bad_array_new_length for a
+    // negative capacity.
     explicit StackArray(std::int32_t fixedCapacity)
-        : elements(new std::int32_t[static_cast<std::size_t>(fixedCapacity)]), capacity(fixedCapacity),
-          topIndex(noTop) {}
+        : elements(allocateCells(fixedCapacity)), capacity(fixedCapacity), topIndex(noTop) {}
 
     ~StackArray() { delete[] elements; }
 
@@ -74,6 +74,16 @@ public:
 
 private:
     static constexpr std::int32_t noTop = -1;
+
+    // Refuses a negative count itself: leaving it to wrap inside new[] is not
+    // enough, as a compiler may drop a new-expression whose storage never
+    // escapes, and the failure with it.
+    static std::int32_t* allocateCells(std::int32_t count) {
+        if (count < 0) {
+            throw std::bad_array_new_length();
+        }
+        return new std::int32_t[static_cast<std::size_t>(count)];
+    }
 
     std::int32_t* elements;
     std::int32_t capacity;

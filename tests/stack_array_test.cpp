@@ -1,11 +1,11 @@
 #include "stack_array.hpp"
 
+#include "allocation_counter.hpp"
 #include "row_name.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <new>
@@ -13,28 +13,6 @@
 #include <string>
 #include <type_traits>
 #include <vector>
-
-namespace {
-
-std::size_t allocationCount = 0; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-
-} // namespace
-
-// Counting every allocation of the test program is the only way to see one
-// made inside the stack; the pairs below keep new and delete on malloc/free.
-void* operator new(std::size_t size) {
-    ++allocationCount;
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) { // NOLINT(*-no-malloc,*-owning-memory)
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept { std::free(memory); } // NOLINT(*-no-malloc,*-owning-memory)
-
-void operator delete(void* memory, std::size_t /*size*/) noexcept {
-    std::free(memory); // NOLINT(*-no-malloc,*-owning-memory)
-}
 
 namespace {
 
@@ -141,9 +119,21 @@ TEST(StackArray, ClearOnFullStackStartsAgainAtTheBottom) {
     EXPECT_EQ(captured.text(), "Stack [ 0 ]= 9\n");
 }
 
-TEST(StackArray, NegativeCapacityFailsToAllocate) {
-    EXPECT_THROW(StackArray stack(-1), std::bad_alloc);
-    EXPECT_THROW(StackArray stack(std::numeric_limits<std::int32_t>::min()), std::bad_alloc);
+// The stack is used after construction, so an optimiser that drops an unused
+// new-expression cannot drop the failure with it.
+TEST(StackArray, NegativeCapacityIsRefusedBeforeAnyAllocation) {
+    for (const std::int32_t capacity : {-1, std::numeric_limits<std::int32_t>::min()}) {
+        const std::size_t before = allocationCount();
+        EXPECT_THROW(
+            {
+                StackArray stack(capacity);
+                stack.push(7);
+                EXPECT_NE(stack.top(), 7);
+            },
+            std::bad_array_new_length)
+            << "capacity " << capacity;
+        EXPECT_EQ(allocationCount(), before) << "capacity " << capacity;
+    }
 }
 
 TEST(StackArray, NoOperationAfterConstructionAllocates) {
@@ -152,7 +142,7 @@ TEST(StackArray, NoOperationAfterConstructionAllocates) {
     stack.push(1);
     stack.print(); // lets the stream build its one-off number formatting caches first
 
-    const std::size_t before = allocationCount;
+    const std::size_t before = allocationCount();
     stack.push(2);
     stack.push(3);
     static_cast<void>(stack.top());
@@ -163,7 +153,7 @@ TEST(StackArray, NoOperationAfterConstructionAllocates) {
     stack.pop();
     stack.clear();
     stack.print();
-    EXPECT_EQ(allocationCount, before);
+    EXPECT_EQ(allocationCount(), before);
 }
 
 TEST(StackArray, PrintLeavesTheStackAsItWas) {
