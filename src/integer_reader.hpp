@@ -1,8 +1,13 @@
 #pragma once
 
+#include <array>
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
+#include <utility>
+
+#include <unistd.h>
 
 enum class ReadStatus { ok, endOfInput, notAnInteger, outOfRange, readError };
 
@@ -12,55 +17,144 @@ struct ReadResult {
 };
 
 // The separators of the C locale, named here so that a locale set by anyone
-// else cannot change what a token is.
-constexpr bool isSeparator(int character) {
-    return character == ' ' || character == '\t' || character == '\n' || character == '\v' ||
-           character == '\f' || character == '\r';
+// else cannot change what a token is. One test of a bit mask rather than six
+// comparisons: mixed whitespace would make a chain of branches mispredict.
+constexpr bool isSeparator(unsigned char character) {
+    constexpr std::uint64_t separators = (std::uint64_t{1} << ' ') | (std::uint64_t{1} << '\t') |
+                                         (std::uint64_t{1} << '\n') | (std::uint64_t{1} << '\v') |
+                                         (std::uint64_t{1} << '\f') | (std::uint64_t{1} << '\r');
+    return character <= ' ' && ((separators >> character) & 1U) != 0;
 }
 
-constexpr bool isDigit(int character) { return character >= '0' && character <= '9'; }
+constexpr bool isDigit(unsigned char character) { return character >= '0' && character <= '9'; }
 
-// Reads the next whitespace-separated token and accepts it only when the whole
-// of it is an optional sign and decimal digits within the range of a 32-bit
-// integer. Digits are folded in as they arrive, so a token of any length costs
-// constant memory. On readError, errno tells why the stream failed.
-inline ReadResult readInteger(std::FILE* input) {
-    constexpr int decimalBase = 10;
-    constexpr std::int64_t largestMagnitude = std::numeric_limits<std::int32_t>::max();
+// A byte source over a file descriptor. Each call takes whatever the
+// descriptor has ready, up to size bytes, so a pipe fed by hand is read as
+// soon as anything arrives. Gives the count, 0 at the end, or -1 with errno.
+class FileDescriptorSource {
+public:
+    explicit FileDescriptorSource(int descriptor) : fd(descriptor) {}
 
-    int character = std::getc(input);
-    while (isSeparator(character)) {
-        character = std::getc(input);
-    }
-    if (character == EOF) {
-        return {std::ferror(input) != 0 ? ReadStatus::readError : ReadStatus::endOfInput, 0};
-    }
-
-    const bool negative = character == '-';
-    if (negative || character == '+') {
-        character = std::getc(input);
-    }
-    // The negative side reaches one further than the positive one.
-    const std::int64_t limit = negative ? largestMagnitude + 1 : largestMagnitude;
-    std::int64_t magnitude = 0;
-    bool sawDigit = false;
-    bool tooLarge = false;
-    for (; isDigit(character); character = std::getc(input)) {
-        sawDigit = true;
-        if (!tooLarge) {
-            magnitude = magnitude * decimalBase + (character - '0');
-            tooLarge = magnitude > limit;
+    std::ptrdiff_t operator()(char* buffer, std::size_t size) const {
+        for (;;) {
+            const ssize_t count = ::read(fd, buffer, size);
+            if (count >= 0 || errno != EINTR) {
+                return count;
+            }
         }
     }
 
-    if (character == EOF && std::ferror(input) != 0) {
-        return {ReadStatus::readError, 0};
+private:
+    int fd;
+};
+
+// Reads whitespace-separated items from a byte source through a buffer of its
+// own, accepting an item only when the whole of it is an optional sign and
+// decimal digits within the range of a 32-bit integer. Digits are folded in as
+// they arrive, so a token of any length costs no more than the buffer. The
+// source is any callable shaped like FileDescriptorSource. On readError, errno
+// tells why the source failed.
+template <typename Source> class IntegerReader {
+public:
+    static constexpr std::size_t bufferSize = std::size_t{64} << 10U;
+
+    explicit IntegerReader(Source byteSource) : source(std::move(byteSource)) {}
+
+    // The read position points into the reader's own buffer.
+    IntegerReader(const IntegerReader&) = delete;
+    IntegerReader& operator=(const IntegerReader&) = delete;
+    IntegerReader(IntegerReader&&) = delete;
+    IntegerReader& operator=(IntegerReader&&) = delete;
+    ~IntegerReader() = default;
+
+    ReadResult next() {
+        if (!skipSeparators()) {
+            return {failed ? ReadStatus::readError : ReadStatus::endOfInput, 0};
+        }
+
+        const bool negative = *position == '-';
+        if (negative || *position == '+') {
+            ++position;
+        }
+        // The negative side reaches one further than the positive one.
+        const std::int64_t limit = negative ? largestMagnitude + 1 : largestMagnitude;
+        std::int64_t magnitude = 0;
+        bool sawDigit = false;
+        bool tooLarge = false;
+        while (available() || refill()) {
+            const char* digit = position;
+            for (; digit != end && isDigit(static_cast<unsigned char>(*digit)); ++digit) {
+                if (!tooLarge) {
+                    magnitude = magnitude * decimalBase + (*digit - '0');
+                    tooLarge = magnitude > limit;
+                }
+            }
+            sawDigit = sawDigit || digit != position;
+            position = digit;
+            if (available()) {
+                break;
+            }
+        }
+
+        if (failed) {
+            return {ReadStatus::readError, 0};
+        }
+        // The token ends at a separator or at the end of the input, which is
+        // left unread: a seekable input can be handed on from just there.
+        if (!sawDigit || (available() && !isSeparator(static_cast<unsigned char>(*position)))) {
+            return {ReadStatus::notAnInteger, 0};
+        }
+        if (tooLarge) {
+            return {ReadStatus::outOfRange, 0};
+        }
+        return {ReadStatus::ok, static_cast<std::int32_t>(negative ? -magnitude : magnitude)};
     }
-    if (!sawDigit || (character != EOF && !isSeparator(character))) {
-        return {ReadStatus::notAnInteger, 0};
+
+    // The bytes taken from the source but not consumed, all of them after the
+    // last item read; at most one buffer's worth.
+    [[nodiscard]] std::size_t unconsumed() const { return static_cast<std::size_t>(end - position); }
+
+private:
+    static constexpr int decimalBase = 10;
+    static constexpr std::int64_t largestMagnitude = std::numeric_limits<std::int32_t>::max();
+
+    [[nodiscard]] bool available() const { return position != end; }
+
+    // Moves to the first byte that is not a separator; false when there is none.
+    bool skipSeparators() {
+        do {
+            while (available() && isSeparator(static_cast<unsigned char>(*position))) {
+                ++position;
+            }
+            if (available()) {
+                return true;
+            }
+        } while (refill());
+        return false;
     }
-    if (tooLarge) {
-        return {ReadStatus::outOfRange, 0};
+
+    // Takes the next bytes from the source, once the buffer has been used up.
+    // The end of the input and a failure both stick, as a stream's would.
+    bool refill() {
+        if (finished) {
+            return false;
+        }
+        const std::ptrdiff_t count = source(buffer.data(), buffer.size());
+        if (count <= 0) {
+            finished = true;
+            failed = count < 0;
+            return false;
+        }
+        position = buffer.data();
+        end = position + count;
+        return true;
     }
-    return {ReadStatus::ok, static_cast<std::int32_t>(negative ? -magnitude : magnitude)};
-}
+
+    Source source;
+    // Left uninitialised: only bytes the source has written are ever read.
+    std::array<char, bufferSize> buffer; // NOLINT(cppcoreguidelines-pro-type-member-init)
+    const char* position = buffer.data();
+    const char* end = buffer.data();
+    bool finished = false;
+    bool failed = false;
+};

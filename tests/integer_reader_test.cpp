@@ -1,17 +1,46 @@
 #include "integer_reader.hpp"
 
 #include "row_name.hpp"
-#include "temporary_file.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace {
+
+// Hands out its text at most chunk bytes a call, as a pipe fed a little at a
+// time does, then reports the end of the input, or fails with errorAfterText.
+class ChunkedSource {
+public:
+    ChunkedSource(std::string_view contents, std::size_t chunkSize, int errorAfterText = 0)
+        : text(contents), chunk(chunkSize), error(errorAfterText) {}
+
+    std::ptrdiff_t operator()(char* buffer, std::size_t size) {
+        if (text.empty()) {
+            if (error != 0) {
+                errno = error;
+                return -1;
+            }
+            return 0;
+        }
+        const std::size_t count = std::min({size, chunk, text.size()});
+        text.copy(buffer, count);
+        text.remove_prefix(count);
+        return static_cast<std::ptrdiff_t>(count);
+    }
+
+private:
+    std::string_view text;
+    std::size_t chunk;
+    int error;
+};
+
+using Reader = IntegerReader<ChunkedSource>;
 
 struct TokenCase {
     const char* name;
@@ -22,13 +51,17 @@ struct TokenCase {
 
 class ReadInteger : public testing::TestWithParam<TokenCase> {};
 
+// Every row is read whole and in chunks of one to three bytes, so that every
+// token is also cut at every place a short read can cut it.
 TEST_P(ReadInteger, AcceptsOnlyAWholeDecimalTokenInRange) {
     const TokenCase& row = GetParam();
-    const File input = temporaryFile(row.input);
-    const ReadResult result = readInteger(input.get());
-    EXPECT_EQ(result.status, row.status);
-    if (row.status == ReadStatus::ok) {
-        EXPECT_EQ(result.value, row.value);
+    for (const std::size_t chunk : {row.input.size() + 1, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+        Reader reader(ChunkedSource(row.input, chunk));
+        const ReadResult result = reader.next();
+        EXPECT_EQ(result.status, row.status) << "chunks of " << chunk;
+        if (row.status == ReadStatus::ok) {
+            EXPECT_EQ(result.value, row.value) << "chunks of " << chunk;
+        }
     }
 }
 
@@ -58,26 +91,56 @@ INSTANTIATE_TEST_SUITE_P(
                                    "2",
                                    3),
                   notAnInteger, 0},
+        TokenCase{"byte_above_ascii_is_no_separator", "7\xA0", notAnInteger, 0},
         TokenCase{"junk_outranks_range", "99999999999x", notAnInteger, 0}),
     RowName());
 
 TEST(ReadInteger, ReadsTokensOneAfterAnotherUntilTheEnd) {
-    const File input = temporaryFile("1 -2\n+3");
+    Reader reader(ChunkedSource("1 -2\n+3", 2));
     for (const std::int32_t expected : {1, -2, 3}) {
-        const ReadResult result = readInteger(input.get());
+        const ReadResult result = reader.next();
         ASSERT_EQ(result.status, ok);
         EXPECT_EQ(result.value, expected);
     }
-    EXPECT_EQ(readInteger(input.get()).status, endOfInput);
+    EXPECT_EQ(reader.next().status, endOfInput);
 }
 
-TEST(ReadInteger, ReportsAFailingStreamAsAReadErrorWithItsReason) {
-    // Reading a directory fails on Linux with EISDIR, a stream error that is not the end of input.
-    const File directory(std::fopen(".", "r")); // NOLINT(cppcoreguidelines-owning-memory): owned by File
-    ASSERT_NE(directory, nullptr);
-    errno = 0;
-    EXPECT_EQ(readInteger(directory.get()).status, readError);
-    EXPECT_EQ(errno, EISDIR);
+TEST(ReadInteger, TokenLongerThanTheBufferCostsNoMore) {
+    const std::string zeros = std::string(3 * Reader::bufferSize, '0') + "5 ";
+    Reader reader(ChunkedSource(zeros, zeros.size()));
+    const ReadResult result = reader.next();
+    ASSERT_EQ(result.status, ok);
+    EXPECT_EQ(result.value, 5);
 }
+
+TEST(ReadInteger, LeavesTheSeparatorAfterATokenUnconsumed) {
+    Reader reader(ChunkedSource("12 34 rest", 64));
+    ASSERT_EQ(reader.next().status, ok);
+    ASSERT_EQ(reader.next().status, ok);
+    EXPECT_EQ(reader.unconsumed(), std::string_view(" rest").size());
+}
+
+struct FailureCase {
+    const char* name;
+    std::string_view before; // what the source gives before it fails
+};
+
+class ReadFailure : public testing::TestWithParam<FailureCase> {};
+
+// A failure is never taken for the end of a token or of the input, wherever
+// it cuts the input.
+TEST_P(ReadFailure, IsAReadErrorWithItsReason) {
+    Reader reader(ChunkedSource(GetParam().before, 1, EIO));
+    errno = 0;
+    EXPECT_EQ(reader.next().status, readError);
+    EXPECT_EQ(errno, EIO);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadInteger, ReadFailure,
+                         testing::Values(FailureCase{"before_any_byte", ""},
+                                         FailureCase{"among_separators", "  "},
+                                         FailureCase{"after_a_sign", "-"},
+                                         FailureCase{"in_the_middle_of_the_digits", "12"}),
+                         RowName());
 
 } // namespace
