@@ -1,0 +1,43 @@
+// Preloaded in front of the C library, this allocator lets the program make
+// its stack and then fails every allocation after it, as a machine whose
+// memory runs out at just that moment would. It shows that reporting an error
+// needs no memory of its own.
+
+#include <cerrno>
+#include <cstddef>
+
+// glibc's own allocator, under the names it exports for allocators like this.
+extern "C" void* __libc_malloc(std::size_t size) noexcept;                    // NOLINT(*-reserved-identifier)
+extern "C" void* __libc_calloc(std::size_t count, std::size_t size) noexcept; // NOLINT(*-reserved-identifier)
+extern "C" void* __libc_realloc(void* memory, std::size_t size) noexcept;     // NOLINT(*-reserved-identifier)
+
+namespace {
+
+// The array of a stack of capacity 1048576 and nothing the program needs
+// besides: every allocation after the first one this large fails.
+constexpr std::size_t stackArrayBytes = std::size_t{4} << 20U;
+
+bool exhausted = false; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+
+void* refused() {
+    errno = ENOMEM;
+    return nullptr;
+}
+
+} // namespace
+
+extern "C" void* malloc(std::size_t size) noexcept {
+    if (exhausted) {
+        return refused();
+    }
+    exhausted = size >= stackArrayBytes;
+    return __libc_malloc(size);
+}
+
+extern "C" void* calloc(std::size_t count, std::size_t size) noexcept {
+    return exhausted ? refused() : __libc_calloc(count, size);
+}
+
+extern "C" void* realloc(void* memory, std::size_t size) noexcept {
+    return exhausted ? refused() : __libc_realloc(memory, size);
+}
