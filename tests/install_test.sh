@@ -2,19 +2,20 @@
 # Installs the build into a scratch prefix and checks that the program and a
 # man page rendering without warnings land where a Unix user looks for them.
 set -euo pipefail
-build_dir=$1
+cmake_command=$1
+build_dir=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
-cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+"$cmake_command" --install "$build_dir" --prefix "$prefix" >/dev/null
 test -x "$prefix/bin/stack-array" || { echo "no bin/stack-array under the prefix"; exit 1; }
-page="$prefix/share/man/man1/stack-array.1"
-test -f "$page" || { echo "no share/man/man1/stack-array.1 under the prefix"; exit 1; }
+page="$prefix/share/man/man1/stack-array.1.gz"
+test -f "$page" || { echo "no share/man/man1/stack-array.1.gz under the prefix"; exit 1; }
 
-warnings=$(groff -man -ww -z "$page" 2>&1)
+warnings=$(gzip -dc "$page" | groff -man -ww -z 2>&1)
 [[ -z "$warnings" ]] || { echo "groff warns:"; echo "$warnings"; exit 1; }
 rendered=$(MANWIDTH=80 man -l "$page" 2>&1)
 for section in NAME SYNOPSIS DESCRIPTION INPUT OUTPUT 'EXIT STATUS' DIAGNOSTICS EXAMPLES; do
     grep -q "^$section\$" <<<"$rendered" || { echo "man -l shows no $section section"; exit 1; }
 done
-echo "installed: bin/stack-array and share/man/man1/stack-array.1, rendering without warnings"
+echo "installed: bin/stack-array and share/man/man1/stack-array.1.gz, rendering without warnings"

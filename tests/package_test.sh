@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the build and checks its fields and contents.
+# Builds the Debian package of the build, checks its fields and contents, and
+# has lintian judge it: any error or warning fails. A hardened build must also
+# show none of lintian's hardening tags.
 set -euo pipefail
-build_dir=$1
-version=$2
+cpack_command=$1
+build_dir=$2
+version=$3
+hardened=$4
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-cpack --config "$build_dir/CPackConfig.cmake" -B "$out" >/dev/null
+"$cpack_command" --config "$build_dir/CPackConfig.cmake" -B "$out" >/dev/null
 deb=("$out"/stack-array_"$version"_*.deb)
 test -f "${deb[0]}" || { echo "no stack-array_${version}_*.deb was built"; exit 1; }
 
@@ -22,7 +26,19 @@ expect_field Depends '*libc6*'
 expect_field Description '*bounded stack*'
 
 contents=$(dpkg-deb --contents "${deb[0]}")
-for path in ./usr/bin/stack-array ./usr/share/man/man1/stack-array.1; do
+for path in ./usr/bin/stack-array ./usr/share/man/man1/stack-array.1.gz ./usr/share/doc/stack-array/copyright \
+    ./usr/share/doc/stack-array/changelog.gz; do
     grep -q " $path\$" <<<"$contents" || { echo "the package lacks $path"; echo "$contents"; exit 1; }
 done
-echo "package: ${deb[0]##*/} holds the program and its man page"
+
+# --display-info shows the informational tags too, among them the hardening ones.
+tags=$(lintian --display-info --fail-on none "${deb[0]}")
+if grep -E '^[EW]: ' <<<"$tags"; then
+    echo "lintian finds the errors or warnings above"
+    exit 1
+fi
+if [[ "$hardened" == 1 ]] && grep -E '^I: .*hardening-' <<<"$tags"; then
+    echo "lintian finds the hardened build lacking the hardening above"
+    exit 1
+fi
+echo "package: ${deb[0]##*/} holds the program, its man page, copyright and changelog; lintian is silent"

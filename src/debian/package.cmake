@@ -1,0 +1,46 @@
+# The Debian package: its fields, and the copyright file and changelog that
+# Debian's policy asks of every package.
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_CONTACT "The stack-array developers <stack-array@example.org>")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "stack-array reads a capacity and ten integers from standard input and pushes
+each onto a bounded stack; whenever a value meets a full stack, the stack is
+written to standard output, bottom first, and emptied.")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+set(debian_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
+
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog newest_entry LIMIT_COUNT 1)
+if(NOT newest_entry MATCHES "^${PROJECT_NAME} \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "src/debian/changelog does not begin with version ${PROJECT_VERSION}")
+endif()
+gzip_at_configure(${CMAKE_CURRENT_LIST_DIR}/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
+
+# The machine-readable copyright file, made from LICENSE so that the two
+# cannot disagree: its copyright line, then its text, each line indented and
+# each blank line written as " .".
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+if(NOT license MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(.*[^\n])\n*$")
+    message(FATAL_ERROR "LICENSE has no copyright line followed by the licence's text")
+endif()
+set(copyright_holders "${CMAKE_MATCH_1}")
+string(REPLACE "\n\n" "\n.\n" license_text "${CMAKE_MATCH_2}")
+string(REPLACE "\n" "\n " license_text " ${license_text}")
+file(WRITE ${PROJECT_BINARY_DIR}/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: ${PROJECT_NAME}
+
+Files: *
+Copyright: ${copyright_holders}
+License: Expat
+${license_text}
+")
+
+install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${debian_doc_dir})
+if(STACK_ARRAY_HARDEN)
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${PROJECT_NAME})
+endif()

@@ -1,0 +1,125 @@
+// Differential fuzzing of the reader: arbitrary bytes go to the reader in
+// chunks, as short reads would cut them, and every item it gives, up to the
+// first that fails, is compared with a model built on std::from_chars over the
+// whitespace-separated token. Any difference aborts with both results.
+//
+// The first byte sets the chunk size (its low seven bits, plus one) and
+// whether the source fails where its bytes end (its high bit) instead of
+// reporting the end of the input.
+
+#include "integer_reader.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+constexpr std::uint8_t failAtEndBit = 0x80U;
+constexpr std::uint8_t chunkBits = 0x7fU;
+
+class FuzzSource {
+public:
+    FuzzSource(std::string_view contents, std::size_t chunkSize, bool failAtEnd)
+        : text(contents), chunk(chunkSize), fails(failAtEnd) {}
+
+    std::ptrdiff_t operator()(char* buffer, std::size_t size) {
+        if (text.empty()) {
+            if (fails) {
+                errno = EIO;
+                return -1;
+            }
+            return 0;
+        }
+        std::size_t count = size < chunk ? size : chunk;
+        count = count < text.size() ? count : text.size();
+        text.copy(buffer, count);
+        text.remove_prefix(count);
+        return static_cast<std::ptrdiff_t>(count);
+    }
+
+private:
+    std::string_view text;
+    std::size_t chunk;
+    bool fails;
+};
+
+// The model's own view of the C locale's white space.
+constexpr std::string_view whitespace = " \t\n\v\f\r";
+
+bool isSignAndDigits(std::string_view token) {
+    if (!token.empty() && (token.front() == '+' || token.front() == '-')) {
+        token.remove_prefix(1);
+    }
+    return token.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// What reading one token should give. A token that runs to the end of the
+// input while it is still a sign and digits must be read on, and so meets a
+// failing source.
+ReadResult model(std::string_view token, bool atEnd, bool failAtEnd) {
+    if (atEnd && failAtEnd && isSignAndDigits(token)) {
+        return {ReadStatus::readError, 0};
+    }
+    std::string_view digits = token;
+    if (digits.starts_with('+')) {
+        digits.remove_prefix(1);
+        if (digits.starts_with('-')) { // from_chars would take the second sign
+            return {ReadStatus::notAnInteger, 0};
+        }
+    }
+    std::int32_t value = 0;
+    const std::from_chars_result parsed = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (parsed.ec == std::errc::invalid_argument || parsed.ptr != digits.data() + digits.size()) {
+        return {ReadStatus::notAnInteger, 0};
+    }
+    if (parsed.ec == std::errc::result_out_of_range) {
+        return {ReadStatus::outOfRange, 0};
+    }
+    return {ReadStatus::ok, value};
+}
+
+[[noreturn]] void differ(std::size_t item, ReadResult read, ReadResult expected) {
+    std::fprintf(stderr, "item %zu: the reader gives status %d value %d, the model status %d value %d\n", item,
+                 static_cast<int>(read.status), read.value, static_cast<int>(expected.status), expected.value);
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::span<const std::uint8_t> bytes(data, size);
+    const bool failAtEnd = (bytes[0] & failAtEndBit) != 0;
+    const std::size_t chunk = (bytes[0] & chunkBits) + std::size_t{1};
+    std::string_view rest(reinterpret_cast<const char*>(bytes.subspan(1).data()), // NOLINT(*-reinterpret-cast)
+                          size - 1);
+
+    IntegerReader reader(FuzzSource(rest, chunk, failAtEnd));
+    for (std::size_t item = 1;; ++item) {
+        const ReadResult read = reader.next();
+        const std::size_t start = rest.find_first_not_of(whitespace);
+        ReadResult expected{failAtEnd ? ReadStatus::readError : ReadStatus::endOfInput, 0};
+        if (start != std::string_view::npos) {
+            rest.remove_prefix(start);
+            const std::size_t length = rest.find_first_of(whitespace);
+            const std::string_view token = rest.substr(0, length);
+            rest.remove_prefix(token.size());
+            expected = model(token, rest.empty(), failAtEnd);
+        }
+        if (read.status != expected.status || (read.status == ReadStatus::ok && read.value != expected.value)) {
+            differ(item, read, expected);
+        }
+        if (read.status != ReadStatus::ok) {
+            return 0;
+        }
+    }
+}
