@@ -69,12 +69,20 @@ template <typename Stack> void pushThenPop(benchmark::State& state) {
     }
 }
 
+// The stack's address is handed to the optimiser's barrier on every
+// iteration, which may then have changed the stack, so that the read of its
+// top cannot be hoisted out of the loop; each value read is added up, so that
+// the read cannot be left out: a value handed to DoNotOptimize alone may stay
+// in memory, unread.
 template <typename Stack> void top(benchmark::State& state) {
     Stack stack(benchmarkCapacity);
     stack.push(1);
+    std::uint32_t sum = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(stack.top());
+        benchmark::DoNotOptimize(&stack);
+        sum += static_cast<std::uint32_t>(stack.top());
     }
+    benchmark::DoNotOptimize(sum);
 }
 
 BENCHMARK_TEMPLATE(fillThenClear, StackArray);

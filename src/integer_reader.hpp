@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -27,6 +28,27 @@ constexpr bool isSeparator(unsigned char character) {
 }
 
 constexpr bool isDigit(unsigned char character) { return character >= '0' && character <= '9'; }
+
+// Whether all eight bytes of a word are separators, tested at once: white
+// space comes in long runs, and a byte at a time it would cost five times what
+// reading it does. Each byte's high bit carries its own answer, with no carry
+// between bytes once every byte is known to be below 0x80.
+constexpr bool allSeparators(std::uint64_t word) {
+    constexpr std::uint64_t eachByte = 0x0101010101010101U;
+    constexpr std::uint64_t highBits = eachByte * 0x80U;
+    constexpr std::uint64_t lowBits = eachByte * 0x7fU;
+    if ((word & highBits) != 0) {
+        return false;
+    }
+    // A byte of word ^ spaces is zero exactly where word holds a space.
+    const std::uint64_t spaceDistance = word ^ (eachByte * ' ');
+    const std::uint64_t isSpace = ~(((spaceDistance & lowBits) + lowBits) | spaceDistance) & highBits;
+    // Adding 0x80 - n sets a byte's high bit exactly when the byte is at least n.
+    const std::uint64_t atLeastTab = word + eachByte * (0x80U - '\t');
+    const std::uint64_t pastReturn = word + eachByte * (0x80U - '\r' - 1U);
+    const std::uint64_t isTabToReturn = atLeastTab & ~pastReturn & highBits;
+    return (isSpace | isTabToReturn) == highBits;
+}
 
 // A byte source over a file descriptor. Each call takes whatever the
 // descriptor has ready, up to size bytes, so a pipe fed by hand is read as
@@ -58,7 +80,10 @@ template <typename Source> class IntegerReader {
 public:
     static constexpr std::size_t bufferSize = std::size_t{64} << 10U;
 
-    explicit IntegerReader(Source byteSource) : source(std::move(byteSource)) {}
+    // The buffer is left uninitialised: only bytes the source has written
+    // into it are ever read.
+    explicit IntegerReader(Source byteSource) // NOLINT(cppcoreguidelines-pro-type-member-init)
+        : source(std::move(byteSource)) {}
 
     // The read position points into the reader's own buffer.
     IntegerReader(const IntegerReader&) = delete;
@@ -83,6 +108,9 @@ public:
         bool tooLarge = false;
         while (available() || refill()) {
             const char* digit = position;
+            if (magnitude == 0) {
+                digit = skipZeroWords(digit);
+            }
             for (; digit != end && isDigit(static_cast<unsigned char>(*digit)); ++digit) {
                 if (!tooLarge) {
                     magnitude = magnitude * decimalBase + (*digit - '0');
@@ -118,11 +146,24 @@ private:
     static constexpr int decimalBase = 10;
     static constexpr std::int64_t largestMagnitude = std::numeric_limits<std::int32_t>::max();
 
+    static constexpr std::ptrdiff_t wordSize = sizeof(std::uint64_t);
+
     [[nodiscard]] bool available() const { return position != end; }
+
+    // The eight bytes from bytes on, in whatever order the machine keeps them:
+    // the word tests look at every byte alike.
+    static std::uint64_t wordAt(const char* bytes) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    }
 
     // Moves to the first byte that is not a separator; false when there is none.
     bool skipSeparators() {
         do {
+            while (end - position >= wordSize && allSeparators(wordAt(position))) {
+                position += wordSize;
+            }
             while (available() && isSeparator(static_cast<unsigned char>(*position))) {
                 ++position;
             }
@@ -131,6 +172,15 @@ private:
             }
         } while (refill());
         return false;
+    }
+
+    // Leading zeros add nothing to the value, so they go eight at a time.
+    const char* skipZeroWords(const char* digit) const {
+        constexpr std::uint64_t zeros = 0x0101010101010101U * '0';
+        while (end - digit >= wordSize && wordAt(digit) == zeros) {
+            digit += wordSize;
+        }
+        return digit;
     }
 
     // Takes the next bytes from the source, once the buffer has been used up.
@@ -151,8 +201,7 @@ private:
     }
 
     Source source;
-    // Left uninitialised: only bytes the source has written are ever read.
-    std::array<char, bufferSize> buffer; // NOLINT(cppcoreguidelines-pro-type-member-init)
+    std::array<char, bufferSize> buffer;
     const char* position = buffer.data();
     const char* end = buffer.data();
     bool finished = false;

@@ -48,7 +48,8 @@ public:
     Diagnostic& operator<<(std::int64_t number) {
         std::array<char, std::numeric_limits<std::int64_t>::digits10 + 2> digits{};
         const std::to_chars_result written = std::to_chars(digits.begin(), digits.end(), number);
-        return *this << std::string_view(digits.data(), static_cast<std::size_t>(written.ptr - digits.data()));
+        return *this << std::string_view(digits.data(),
+                                         static_cast<std::size_t>(written.ptr - digits.data()));
     }
 
     // Names an item as every diagnostic does: capacity, or value 1 to value 10.

@@ -82,7 +82,8 @@ private:
         if (count < 0) {
             throw std::bad_array_new_length();
         }
-        return new std::int32_t[static_cast<std::size_t>(count)];
+        // The constructor takes ownership at once; the class is the owner.
+        return new std::int32_t[static_cast<std::size_t>(count)]; // NOLINT(cppcoreguidelines-owning-memory)
     }
 
     std::int32_t* elements;

@@ -33,7 +33,9 @@
 #include <thread>
 #include <vector>
 
-extern char** environ; // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
+// POSIX's own, declared in no header.
+extern char**
+    environ; // NOLINT(readability-redundant-declaration,cppcoreguidelines-avoid-non-const-global-variables)
 
 namespace {
 
@@ -127,11 +129,11 @@ Pipe makePipe() {
     return {Descriptor(ends[0]), Descriptor(ends[1])};
 }
 
-std::string readAll(int fd) {
+std::string readAll(int descriptor) {
     std::string text;
     std::array<char, 4096> chunk{};
     for (;;) {
-        const ssize_t count = ::read(fd, chunk.data(), chunk.size());
+        const ssize_t count = ::read(descriptor, chunk.data(), chunk.size());
         if (count <= 0) {
             return text;
         }
@@ -147,9 +149,9 @@ std::string contentsOf(const File& file) {
 // What the program is started with: its three standard descriptors (-1 for
 // one it must start without) and what else the case sets up.
 struct Launch {
-    int input;
-    int output;
-    int errors;
+    int input = -1;
+    int output = -1;
+    int errors = -1;
     bool limitAddressSpace = false;
     bool exhaustMemory = false;
 };
@@ -196,6 +198,7 @@ std::vector<std::string> programCommand() {
 // Starts a command, by default the program, as the launch says.
 pid_t start(const Launch& launch, std::vector<std::string> command = programCommand()) {
     std::vector<char*> arguments;
+    arguments.reserve(command.size() + 1);
     for (std::string& word : command) {
         arguments.push_back(word.data());
     }
@@ -203,6 +206,7 @@ pid_t start(const Launch& launch, std::vector<std::string> command = programComm
 
     std::string preload = std::string("LD_PRELOAD=") + EXHAUSTED_MEMORY_SHIM;
     std::vector<char*> environment;
+    // NOLINTNEXTLINE(*-inefficient-vector-operation): environ's length is found by walking it
     for (char** variable = environ; *variable != nullptr; ++variable) { // NOLINT(*-pointer-arithmetic)
         environment.push_back(*variable);
     }
@@ -227,7 +231,8 @@ std::optional<int> finish(pid_t child) {
     const auto deadline = std::chrono::steady_clock::now() + caseTimeout;
     int waitStatus = 0;
     pid_t waited = 0;
-    while ((waited = ::waitpid(child, &waitStatus, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+    while ((waited = ::waitpid(child, &waitStatus, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(pollInterval);
     }
     if (waited == 0) {
@@ -295,7 +300,8 @@ Outcome run(const Golden& row, Plumbing plumbing) {
         // fail with EPIPE, which is no concern here.
         inputPipe.reading.reset();
         outputPipe.writing.reset();
-        [[maybe_unused]] const ssize_t written = ::write(inputPipe.writing.get(), row.input.data(), row.input.size());
+        [[maybe_unused]] const ssize_t written =
+            ::write(inputPipe.writing.get(), row.input.data(), row.input.size());
         inputPipe.writing.reset();
         outcome.stdoutText = readAll(outputPipe.reading.get());
     }
@@ -328,91 +334,99 @@ TEST_P(EndToEnd, MatchesGolden) {
         GTEST_SKIP() << "this machine refuses a reservation of " << (row.reserves >> 30U) << " GiB";
     }
     const Outcome outcome = run(row, GetParam().plumbing);
-    EXPECT_NE(outcome.status, statusOfToolReport) << "a sanitizer or valgrind reported:\n" << outcome.stderrText;
-    EXPECT_NE(outcome.status, statusUnableToStart) << "the program could not be started:\n" << outcome.stderrText;
+    EXPECT_NE(outcome.status, statusOfToolReport) << "a sanitizer or valgrind reported:\n"
+                                                  << outcome.stderrText;
+    EXPECT_NE(outcome.status, statusUnableToStart) << "the program could not be started:\n"
+                                                   << outcome.stderrText;
     EXPECT_EQ(outcome.stdoutText, row.stdoutText);
     EXPECT_EQ(outcome.stderrText, row.stderrText);
     EXPECT_EQ(outcome.status, row.status);
 }
 
-const std::vector<Golden> goldens = {
-    {"capacity_3_dumps_at_the_fourth_seventh_and_tenth_values", "3 1 2 3 4 5 6 7 8 9 10\n",
-     "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3\n"
-     "Stack [ 0 ]= 4\nStack [ 1 ]= 5\nStack [ 2 ]= 6\n"
-     "Stack [ 0 ]= 7\nStack [ 1 ]= 8\nStack [ 2 ]= 9\n",
-     "", 0},
-    {"capacity_4_dumps_at_the_fifth_and_ninth_values", "4 1 2 3 4 5 6 7 8 9 10\n",
-     "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3\nStack [ 3 ]= 4\n"
-     "Stack [ 0 ]= 5\nStack [ 1 ]= 6\nStack [ 2 ]= 7\nStack [ 3 ]= 8\n",
-     "", 0},
-    {"capacity_1_dumps_every_value_but_the_last", "1 1 2 3 4 5 6 7 8 9 10\n",
-     "Stack [ 0 ]= 1\nStack [ 0 ]= 2\nStack [ 0 ]= 3\nStack [ 0 ]= 4\nStack [ 0 ]= 5\n"
-     "Stack [ 0 ]= 6\nStack [ 0 ]= 7\nStack [ 0 ]= 8\nStack [ 0 ]= 9\n",
-     "", 0},
-    {"capacity_9_dumps_once_at_the_tenth_value", "9 1 2 3 4 5 6 7 8 9 10\n",
-     "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3\nStack [ 3 ]= 4\nStack [ 4 ]= 5\n"
-     "Stack [ 5 ]= 6\nStack [ 6 ]= 7\nStack [ 7 ]= 8\nStack [ 8 ]= 9\n",
-     "", 0},
-    {"capacity_10_writes_nothing", "10 1 2 3 4 5 6 7 8 9 10\n", "", "", 0},
-    {"capacity_2000000000_succeeds_and_writes_nothing", "2000000000 1 2 3 4 5 6 7 8 9 10\n", "", "", 0,
-     Setting::plain, largeReservation},
-    {"capacity_0_finds_the_stack_empty_ten_times", "0 1 2 3 4 5 6 7 8 9 10\n",
-     "The Stack is empty\nThe Stack is empty\nThe Stack is empty\nThe Stack is empty\n"
-     "The Stack is empty\nThe Stack is empty\nThe Stack is empty\nThe Stack is empty\n"
-     "The Stack is empty\nThe Stack is empty\n",
-     "", 0},
-    {"only_the_first_eleven_integers_are_read", "1 1 2 3 4 5 6 7 8 9 10 11 12 not-read\n",
-     "Stack [ 0 ]= 1\nStack [ 0 ]= 2\nStack [ 0 ]= 3\nStack [ 0 ]= 4\nStack [ 0 ]= 5\n"
-     "Stack [ 0 ]= 6\nStack [ 0 ]= 7\nStack [ 0 ]= 8\nStack [ 0 ]= 9\n",
-     "", 0},
-    {"signs_leading_zeros_and_the_32_bit_limits", "+4 -2147483648 2147483647 -0 +007 5 6 7 8 9 10",
-     "Stack [ 0 ]= -2147483648\nStack [ 1 ]= 2147483647\nStack [ 2 ]= 0\nStack [ 3 ]= 7\n"
-     "Stack [ 0 ]= 5\nStack [ 1 ]= 6\nStack [ 2 ]= 7\nStack [ 3 ]= 8\n",
-     "", 0},
-    {"any_whitespace_separates_items", "\r\n 2\t1\v2\f3\r\n4\n\n5 6 7 8 9 10",
-     "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 0 ]= 3\nStack [ 1 ]= 4\n"
-     "Stack [ 0 ]= 5\nStack [ 1 ]= 6\nStack [ 0 ]= 7\nStack [ 1 ]= 8\n",
-     "", 0},
-    {"empty_input", "", "", "stack-array: capacity: end of input\n", 1},
-    {"capacity_that_is_text", "abc 1 2 3 4 5 6 7 8 9 10\n", "", "stack-array: capacity: not an integer\n", 1},
-    {"capacity_out_of_range", "2147483648 1 2 3 4 5 6 7 8 9 10\n", "", "stack-array: capacity: out of range\n",
-     1},
-    {"negative_capacity", "-1 1 2 3 4 5 6 7 8 9 10\n", "", "stack-array: capacity: negative\n", 1},
-    {"input_ending_early_stops_at_the_missing_value", "3 1 2\n", "", "stack-array: value 3: end of input\n", 1},
-    {"value_10_ending_early_names_two_digits", "10 1 2 3 4 5 6 7 8 9", "", "stack-array: value 10: end of input\n",
-     1},
-    {"value_4_not_an_integer_after_output_was_written", "1 1 2 3 3.5 5 6 7 8 9 10\n",
-     "Stack [ 0 ]= 1\nStack [ 0 ]= 2\n", "stack-array: value 4: not an integer\n", 1},
-    {"value_7_out_of_range_after_output_was_written", "3 1 2 3 4 5 6 -2147483649 8 9 10\n",
-     "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3\n", "stack-array: value 7: out of range\n", 1},
-    {"unflushed_lines_still_reach_stdout_when_input_fails", "0 1 2 junk",
-     "The Stack is empty\nThe Stack is empty\n", "stack-array: value 3: not an integer\n", 1},
-    {"allocation_failure", "1000000000 1 2 3 4 5 6 7 8 9 10\n", "",
-     "stack-array: capacity 1000000000: cannot allocate memory\n", 1, Setting::addressSpaceLimited},
-    {"memory_exhausted_after_the_stack_is_made_still_reports", "1048576 1 2", "",
-     "stack-array: value 3: end of input\n", 1, Setting::memoryExhausted},
-    {"stdout_full_while_dumping", "1 1 2 3 4 5 6 7 8 9 10\n", "",
-     "stack-array: write error: No space left on device\n", 1, Setting::stdoutFull},
-    {"stdout_full_ends_the_run_before_more_input_is_read", "1 1 2 junk", "",
-     "stack-array: write error: No space left on device\n", 1, Setting::stdoutFull},
-    {"stdout_full_for_unflushed_lines", "0 1 2 3 4 5 6 7 8 9 10\n", "",
-     "stack-array: write error: No space left on device\n", 1, Setting::stdoutFull},
-    {"stdout_full_but_nothing_to_write", "10 1 2 3 4 5 6 7 8 9 10\n", "", "", 0, Setting::stdoutFull},
-    {"stdout_closed_while_dumping", "1 1 2 3 4 5 6 7 8 9 10\n", "", "stack-array: write error: Bad file descriptor\n",
-     1, Setting::stdoutClosed},
-    {"stdout_reader_gone_ends_the_run_by_SIGPIPE", "1 1 2 3 4 5 6 7 8 9 10\n", "", "", statusAfterSignal + SIGPIPE,
-     Setting::stdoutReaderGone},
-    {"stdin_unreadable", "", "", "stack-array: read error: Is a directory\n", 1, Setting::stdinDirectory},
-};
+std::vector<Golden> goldens() {
+    return {
+        {"capacity_3_dumps_at_the_fourth_seventh_and_tenth_values", "3 1 2 3 4 5 6 7 8 9 10\n",
+         "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3\n"
+         "Stack [ 0 ]= 4\nStack [ 1 ]= 5\nStack [ 2 ]= 6\n"
+         "Stack [ 0 ]= 7\nStack [ 1 ]= 8\nStack [ 2 ]= 9\n",
+         "", 0},
+        {"capacity_4_dumps_at_the_fifth_and_ninth_values", "4 1 2 3 4 5 6 7 8 9 10\n",
+         "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3\nStack [ 3 ]= 4\n"
+         "Stack [ 0 ]= 5\nStack [ 1 ]= 6\nStack [ 2 ]= 7\nStack [ 3 ]= 8\n",
+         "", 0},
+        {"capacity_1_dumps_every_value_but_the_last", "1 1 2 3 4 5 6 7 8 9 10\n",
+         "Stack [ 0 ]= 1\nStack [ 0 ]= 2\nStack [ 0 ]= 3\nStack [ 0 ]= 4\nStack [ 0 ]= 5\n"
+         "Stack [ 0 ]= 6\nStack [ 0 ]= 7\nStack [ 0 ]= 8\nStack [ 0 ]= 9\n",
+         "", 0},
+        {"capacity_9_dumps_once_at_the_tenth_value", "9 1 2 3 4 5 6 7 8 9 10\n",
+         "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3\nStack [ 3 ]= 4\nStack [ 4 ]= 5\n"
+         "Stack [ 5 ]= 6\nStack [ 6 ]= 7\nStack [ 7 ]= 8\nStack [ 8 ]= 9\n",
+         "", 0},
+        {"capacity_10_writes_nothing", "10 1 2 3 4 5 6 7 8 9 10\n", "", "", 0},
+        {"capacity_2000000000_succeeds_and_writes_nothing", "2000000000 1 2 3 4 5 6 7 8 9 10\n", "", "", 0,
+         Setting::plain, largeReservation},
+        {"capacity_0_finds_the_stack_empty_ten_times", "0 1 2 3 4 5 6 7 8 9 10\n",
+         "The Stack is empty\nThe Stack is empty\nThe Stack is empty\nThe Stack is empty\n"
+         "The Stack is empty\nThe Stack is empty\nThe Stack is empty\nThe Stack is empty\n"
+         "The Stack is empty\nThe Stack is empty\n",
+         "", 0},
+        {"only_the_first_eleven_integers_are_read", "1 1 2 3 4 5 6 7 8 9 10 11 12 not-read\n",
+         "Stack [ 0 ]= 1\nStack [ 0 ]= 2\nStack [ 0 ]= 3\nStack [ 0 ]= 4\nStack [ 0 ]= 5\n"
+         "Stack [ 0 ]= 6\nStack [ 0 ]= 7\nStack [ 0 ]= 8\nStack [ 0 ]= 9\n",
+         "", 0},
+        {"signs_leading_zeros_and_the_32_bit_limits", "+4 -2147483648 2147483647 -0 +007 5 6 7 8 9 10",
+         "Stack [ 0 ]= -2147483648\nStack [ 1 ]= 2147483647\nStack [ 2 ]= 0\nStack [ 3 ]= 7\n"
+         "Stack [ 0 ]= 5\nStack [ 1 ]= 6\nStack [ 2 ]= 7\nStack [ 3 ]= 8\n",
+         "", 0},
+        {"any_whitespace_separates_items", "\r\n 2\t1\v2\f3\r\n4\n\n5 6 7 8 9 10",
+         "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 0 ]= 3\nStack [ 1 ]= 4\n"
+         "Stack [ 0 ]= 5\nStack [ 1 ]= 6\nStack [ 0 ]= 7\nStack [ 1 ]= 8\n",
+         "", 0},
+        {"empty_input", "", "", "stack-array: capacity: end of input\n", 1},
+        {"capacity_that_is_text", "abc 1 2 3 4 5 6 7 8 9 10\n", "", "stack-array: capacity: not an integer\n",
+         1},
+        {"capacity_out_of_range", "2147483648 1 2 3 4 5 6 7 8 9 10\n", "",
+         "stack-array: capacity: out of range\n", 1},
+        {"negative_capacity", "-1 1 2 3 4 5 6 7 8 9 10\n", "", "stack-array: capacity: negative\n", 1},
+        {"input_ending_early_stops_at_the_missing_value", "3 1 2\n", "",
+         "stack-array: value 3: end of input\n", 1},
+        {"value_10_ending_early_names_two_digits", "10 1 2 3 4 5 6 7 8 9", "",
+         "stack-array: value 10: end of input\n", 1},
+        {"value_4_not_an_integer_after_output_was_written", "1 1 2 3 3.5 5 6 7 8 9 10\n",
+         "Stack [ 0 ]= 1\nStack [ 0 ]= 2\n", "stack-array: value 4: not an integer\n", 1},
+        {"value_7_out_of_range_after_output_was_written", "3 1 2 3 4 5 6 -2147483649 8 9 10\n",
+         "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3\n", "stack-array: value 7: out of range\n", 1},
+        {"unflushed_lines_still_reach_stdout_when_input_fails", "0 1 2 junk",
+         "The Stack is empty\nThe Stack is empty\n", "stack-array: value 3: not an integer\n", 1},
+        {"allocation_failure", "1000000000 1 2 3 4 5 6 7 8 9 10\n", "",
+         "stack-array: capacity 1000000000: cannot allocate memory\n", 1, Setting::addressSpaceLimited},
+        {"memory_exhausted_after_the_stack_is_made_still_reports", "1048576 1 2", "",
+         "stack-array: value 3: end of input\n", 1, Setting::memoryExhausted},
+        {"stdout_full_while_dumping", "1 1 2 3 4 5 6 7 8 9 10\n", "",
+         "stack-array: write error: No space left on device\n", 1, Setting::stdoutFull},
+        {"stdout_full_ends_the_run_before_more_input_is_read", "1 1 2 junk", "",
+         "stack-array: write error: No space left on device\n", 1, Setting::stdoutFull},
+        {"stdout_full_for_unflushed_lines", "0 1 2 3 4 5 6 7 8 9 10\n", "",
+         "stack-array: write error: No space left on device\n", 1, Setting::stdoutFull},
+        {"stdout_full_but_nothing_to_write", "10 1 2 3 4 5 6 7 8 9 10\n", "", "", 0, Setting::stdoutFull},
+        {"stdout_closed_while_dumping", "1 1 2 3 4 5 6 7 8 9 10\n", "",
+         "stack-array: write error: Bad file descriptor\n", 1, Setting::stdoutClosed},
+        {"stdout_reader_gone_ends_the_run_by_SIGPIPE", "1 1 2 3 4 5 6 7 8 9 10\n", "", "",
+         statusAfterSignal + SIGPIPE, Setting::stdoutReaderGone},
+        {"stdin_unreadable", "", "", "stack-array: read error: Is a directory\n", 1, Setting::stdinDirectory},
+    };
+}
 
 // Every row with regular files, and every plain row again with stdin and
 // stdout as pipes, as in `echo ... | stack-array | ...`.
 std::vector<Case> cases() {
+    const std::vector<Golden> rows = goldens();
     std::vector<Case> all;
-    for (const Golden& row : goldens) {
+    all.reserve(2 * rows.size());
+    for (const Golden& row : rows) {
         all.push_back({row, Plumbing::files, row.name});
     }
-    for (const Golden& row : goldens) {
+    for (const Golden& row : rows) {
         if (row.setting == Setting::plain) {
             all.push_back({row, Plumbing::pipes, std::string(row.name) + "_through_pipes"});
         }
@@ -448,7 +462,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Leftover{"nothing_after_the_tenth_value", "10 1 2 3 4 5 6 7 8 9 10", ""},
                     Leftover{"the_rest_of_the_line", "10 1 2 3 4 5 6 7 8 9 10 11 rest\nnext line\n",
                              " 11 rest\nnext line\n"},
-                    Leftover{"more_than_the_program_reads_at_once", "10 1 2 3 4 5 6 7 8 9 10\n" + std::string(300000, 'x'),
+                    Leftover{"more_than_the_program_reads_at_once",
+                             "10 1 2 3 4 5 6 7 8 9 10\n" + std::string(300000, 'x'),
                              "\n" + std::string(300000, 'x')}),
     RowName());
 
@@ -488,6 +503,24 @@ struct Exchange {
     std::string_view expected;
 };
 
+// Reads until as many bytes as expected have come, the writer has closed its
+// end, or nothing has come for a while.
+std::string receive(int descriptor, std::string_view expected) {
+    const std::size_t size = expected.size();
+    constexpr int patienceMilliseconds = 20000;
+    std::string received;
+    std::array<char, 256> chunk{};
+    pollfd ready{descriptor, POLLIN, 0};
+    while (received.size() < size && ::poll(&ready, 1, patienceMilliseconds) > 0) {
+        const ssize_t count = ::read(descriptor, chunk.data(), chunk.size());
+        if (count <= 0) {
+            break;
+        }
+        received.append(chunk.data(), static_cast<std::size_t>(count));
+    }
+    return received;
+}
+
 // A person typing values, or a producer writing a few at a time: each dump
 // must reach the pipe's reader as soon as the value that triggers it has been
 // read, while the input is still open.
@@ -500,23 +533,13 @@ TEST(Interactive, EachDumpArrivesBeforeMoreValuesAreSent) {
     input.reading.reset();
     output.writing.reset();
 
-    constexpr int waitMilliseconds = 20000;
     for (const Exchange& step : {Exchange{"3 1 2 3 4\n", "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3\n"},
                                  Exchange{"5 6 7\n", "Stack [ 0 ]= 4\nStack [ 1 ]= 5\nStack [ 2 ]= 6\n"},
                                  Exchange{"8 9 10\n", "Stack [ 0 ]= 7\nStack [ 1 ]= 8\nStack [ 2 ]= 9\n"}}) {
         ASSERT_EQ(::write(input.writing.get(), step.sent.data(), step.sent.size()),
                   static_cast<ssize_t>(step.sent.size()));
-        std::string received;
-        std::array<char, 256> chunk{};
-        pollfd ready{output.reading.get(), POLLIN, 0};
-        while (received.size() < step.expected.size() && ::poll(&ready, 1, waitMilliseconds) > 0) {
-            const ssize_t count = ::read(output.reading.get(), chunk.data(), chunk.size());
-            if (count <= 0) {
-                break;
-            }
-            received.append(chunk.data(), static_cast<std::size_t>(count));
-        }
-        EXPECT_EQ(received, step.expected) << "after sending '" << step.sent << "' with the input still open";
+        EXPECT_EQ(receive(output.reading.get(), step.expected), step.expected)
+            << "after sending '" << step.sent << "' with the input still open";
     }
     input.writing.reset();
     EXPECT_EQ(finish(child), 0) << contentsOf(errors);
@@ -529,6 +552,9 @@ int main(int argc, char** argv) {
     const std::span<char*> arguments(argv, static_cast<std::size_t>(argc));
     wrapperCommand.assign(arguments.begin() + 1, arguments.end());
     // A program that stops reading must not kill the harness that feeds it.
-    std::signal(SIGPIPE, SIG_IGN);
+    if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
+        std::perror("cannot ignore SIGPIPE");
+        return 1;
+    }
     return RUN_ALL_TESTS();
 }

@@ -7,9 +7,11 @@
 #include <cstddef>
 
 // glibc's own allocator, under the names it exports for allocators like this.
-extern "C" void* __libc_malloc(std::size_t size) noexcept;                    // NOLINT(*-reserved-identifier)
-extern "C" void* __libc_calloc(std::size_t count, std::size_t size) noexcept; // NOLINT(*-reserved-identifier)
-extern "C" void* __libc_realloc(void* memory, std::size_t size) noexcept;     // NOLINT(*-reserved-identifier)
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+extern "C" void* __libc_malloc(std::size_t size) noexcept;
+extern "C" void* __libc_calloc(std::size_t count, std::size_t size) noexcept;
+extern "C" void* __libc_realloc(void* memory, std::size_t size) noexcept;
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 namespace {
 

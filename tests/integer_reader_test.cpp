@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,7 @@ namespace {
 // time does, then reports the end of the input, or fails with errorAfterText.
 class ChunkedSource {
 public:
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a count of bytes and an errno do not mix up
     ChunkedSource(std::string_view contents, std::size_t chunkSize, int errorAfterText = 0)
         : text(contents), chunk(chunkSize), error(errorAfterText) {}
 
@@ -76,6 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"largest", "2147483647", ok, 2147483647},
         TokenCase{"smallest", "-2147483648", ok, -2147483647 - 1},
         TokenCase{"every_separator_before", " \t\n\v\f\r5", ok, 5},
+        TokenCase{"long_run_of_separators", "  \t\t\n\n\v\v\f\f\r\r  \t\t\n\n\v\v\f\f\r\r  9", ok, 9},
+        TokenCase{"high_byte_among_separators", "        \xA0        9", notAnInteger, 0},
+        TokenCase{"many_leading_zeros", "000000000000000000000000000000001", ok, 1},
+        TokenCase{"many_leading_zeros_then_too_large", "00000000000000000000000002147483648", outOfRange, 0},
+        TokenCase{"many_leading_zeros_then_junk", "0000000000000000000x", notAnInteger, 0},
         TokenCase{"ends_at_a_separator", "12 abc", ok, 12}, TokenCase{"ends_at_crlf", "12\r\n", ok, 12},
         TokenCase{"one_past_largest", "2147483648", outOfRange, 0},
         TokenCase{"one_past_smallest", "-2147483649", outOfRange, 0},
@@ -94,6 +102,23 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"byte_above_ascii_is_no_separator", "7\xA0", notAnInteger, 0},
         TokenCase{"junk_outranks_range", "99999999999x", notAnInteger, 0}),
     RowName());
+
+// The word-wide test must agree with the byte test for every byte value in
+// every position of a word that is otherwise all separators.
+TEST(ReadInteger, WordOfSeparatorsAgreesWithTheByteTest) {
+    constexpr int byteValues = 256;
+    for (std::size_t place = 0; place < sizeof(std::uint64_t); ++place) {
+        for (int byte = 0; byte < byteValues; ++byte) {
+            std::array<unsigned char, sizeof(std::uint64_t)> bytes{};
+            bytes.fill('\t');
+            bytes.at(place) = static_cast<unsigned char>(byte);
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes.data(), sizeof word);
+            EXPECT_EQ(allSeparators(word), isSeparator(static_cast<unsigned char>(byte)))
+                << "byte " << byte << " at " << place;
+        }
+    }
+}
 
 TEST(ReadInteger, ReadsTokensOneAfterAnotherUntilTheEnd) {
     Reader reader(ChunkedSource("1 -2\n+3", 2));

@@ -119,22 +119,24 @@ TEST(StackArray, ClearOnFullStackStartsAgainAtTheBottom) {
     EXPECT_EQ(captured.text(), "Stack [ 0 ]= 9\n");
 }
 
-// The stack is used after construction, so an optimiser that drops an unused
-// new-expression cannot drop the failure with it.
-TEST(StackArray, NegativeCapacityIsRefusedBeforeAnyAllocation) {
-    for (const std::int32_t capacity : {-1, std::numeric_limits<std::int32_t>::min()}) {
-        const std::size_t before = allocationCount();
-        EXPECT_THROW(
-            {
-                StackArray stack(capacity);
-                stack.push(7);
-                EXPECT_NE(stack.top(), 7);
-            },
-            std::bad_array_new_length)
-            << "capacity " << capacity;
-        EXPECT_EQ(allocationCount(), before) << "capacity " << capacity;
-    }
+// Uses the stack after construction, so that an optimiser that drops an
+// unused new-expression cannot drop the failure with it.
+std::int32_t pushSevenAndReadTop(std::int32_t capacity) {
+    StackArray stack(capacity);
+    stack.push(7);
+    return stack.top();
 }
+
+class NegativeCapacity : public testing::TestWithParam<std::int32_t> {};
+
+TEST_P(NegativeCapacity, IsRefusedBeforeAnyAllocation) {
+    const std::size_t before = allocationCount();
+    EXPECT_THROW(static_cast<void>(pushSevenAndReadTop(GetParam())), std::bad_array_new_length);
+    EXPECT_EQ(allocationCount(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(StackArray, NegativeCapacity,
+                         testing::Values(-1, std::numeric_limits<std::int32_t>::min()));
 
 TEST(StackArray, NoOperationAfterConstructionAllocates) {
     StackArray stack(2);

@@ -13,8 +13,8 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <span>
 #include <string_view>
 #include <system_error>
@@ -75,7 +75,8 @@ ReadResult model(std::string_view token, bool atEnd, bool failAtEnd) {
         }
     }
     std::int32_t value = 0;
-    const std::from_chars_result parsed = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    const std::from_chars_result parsed =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (parsed.ec == std::errc::invalid_argument || parsed.ptr != digits.data() + digits.size()) {
         return {ReadStatus::notAnInteger, 0};
     }
@@ -86,8 +87,9 @@ ReadResult model(std::string_view token, bool atEnd, bool failAtEnd) {
 }
 
 [[noreturn]] void differ(std::size_t item, ReadResult read, ReadResult expected) {
-    std::fprintf(stderr, "item %zu: the reader gives status %d value %d, the model status %d value %d\n", item,
-                 static_cast<int>(read.status), read.value, static_cast<int>(expected.status), expected.value);
+    std::cerr << "item " << item << ": the reader gives status " << static_cast<int>(read.status) << " value "
+              << read.value << ", the model status " << static_cast<int>(expected.status) << " value "
+              << expected.value << std::endl;
     std::abort();
 }
 
@@ -100,8 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data, size);
     const bool failAtEnd = (bytes[0] & failAtEndBit) != 0;
     const std::size_t chunk = (bytes[0] & chunkBits) + std::size_t{1};
-    std::string_view rest(reinterpret_cast<const char*>(bytes.subspan(1).data()), // NOLINT(*-reinterpret-cast)
-                          size - 1);
+    std::string_view rest(
+        reinterpret_cast<const char*>(bytes.subspan(1).data()), // NOLINT(*-reinterpret-cast)
+        size - 1);
 
     IntegerReader reader(FuzzSource(rest, chunk, failAtEnd));
     for (std::size_t item = 1;; ++item) {
@@ -115,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             rest.remove_prefix(token.size());
             expected = model(token, rest.empty(), failAtEnd);
         }
-        if (read.status != expected.status || (read.status == ReadStatus::ok && read.value != expected.value)) {
+        if (read.status != expected.status ||
+            (read.status == ReadStatus::ok && read.value != expected.value)) {
             differ(item, read, expected);
         }
         if (read.status != ReadStatus::ok) {
