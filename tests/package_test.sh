@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package of the build, checks its fields and contents, and
 # has lintian judge it: any error or warning fails. A hardened build must also
-# show none of lintian's hardening tags.
+# show none of lintian's hardening tags. Last, the source archive must hold no
+# build tree and no repository files.
 set -euo pipefail
 cpack_command=$1
 build_dir=$2
@@ -41,4 +42,12 @@ if [[ "$hardened" == 1 ]] && grep -E '^I: .*hardening-' <<<"$tags"; then
     echo "lintian finds the hardened build lacking the hardening above"
     exit 1
 fi
+# The source archive holds the sources alone: no build tree, no repository.
+"$cpack_command" --config "$build_dir/CPackSourceConfig.cmake" -B "$out" >/dev/null
+source_archive=("$out"/stack-array-"$version"-Source.tar.gz)
+if tar -tzf "${source_archive[0]}" | grep -E '/(build|\.git)/'; then
+    echo "the source archive holds the build trees or repository files above"
+    exit 1
+fi
+
 echo "package: ${deb[0]##*/} holds the program, its man page, copyright and changelog; lintian is silent"

@@ -9,6 +9,8 @@
 
 #include "integer_reader.hpp"
 
+#include "chunked_source.hpp"
+
 #include <cerrno>
 #include <charconv>
 #include <cstddef>
@@ -23,32 +25,6 @@ namespace {
 
 constexpr std::uint8_t failAtEndBit = 0x80U;
 constexpr std::uint8_t chunkBits = 0x7fU;
-
-class FuzzSource {
-public:
-    FuzzSource(std::string_view contents, std::size_t chunkSize, bool failAtEnd)
-        : text(contents), chunk(chunkSize), fails(failAtEnd) {}
-
-    std::ptrdiff_t operator()(char* buffer, std::size_t size) {
-        if (text.empty()) {
-            if (fails) {
-                errno = EIO;
-                return -1;
-            }
-            return 0;
-        }
-        std::size_t count = size < chunk ? size : chunk;
-        count = count < text.size() ? count : text.size();
-        text.copy(buffer, count);
-        text.remove_prefix(count);
-        return static_cast<std::ptrdiff_t>(count);
-    }
-
-private:
-    std::string_view text;
-    std::size_t chunk;
-    bool fails;
-};
 
 // The model's own view of the C locale's white space.
 constexpr std::string_view whitespace = " \t\n\v\f\r";
@@ -106,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         reinterpret_cast<const char*>(bytes.subspan(1).data()), // NOLINT(*-reinterpret-cast)
         size - 1);
 
-    IntegerReader reader(FuzzSource(rest, chunk, failAtEnd));
+    IntegerReader reader(ChunkedSource(rest, chunk, failAtEnd ? EIO : 0));
     for (std::size_t item = 1;; ++item) {
         const ReadResult read = reader.next();
         const std::size_t start = rest.find_first_not_of(whitespace);
