@@ -152,12 +152,13 @@ struct Launch {
     int input = -1;
     int output = -1;
     int errors = -1;
-    bool limitAddressSpace = false;
+    rlim_t addressSpace = RLIM_INFINITY; // the limit to start the program under
     bool exhaustMemory = false;
 };
 
-// Between fork and exec only async-signal-safe calls are made; a step that
-// fails says which on the program's stderr.
+// Between fork and exec only async-signal-safe calls are made: those of
+// POSIX's list, and close_range and setrlimit, each a single system call. A
+// step that fails says which on the program's stderr.
 [[noreturn]] void failToStart(int errors, std::string_view step) {
     [[maybe_unused]] const ssize_t written = ::write(errors, step.data(), step.size());
     ::_exit(statusUnableToStart);
@@ -180,9 +181,9 @@ struct Launch {
     if (::close_range(STDERR_FILENO + 1, ~0U, 0) != 0) {
         failToStart(STDERR_FILENO, "harness: cannot close the descriptors above 2\n");
     }
-    const rlimit limit{limitedAddressSpace, limitedAddressSpace};
-    if (launch.limitAddressSpace && ::setrlimit(RLIMIT_AS, &limit) != 0) {
-        failToStart(STDERR_FILENO, "harness: cannot set RLIMIT_AS to 512 MiB\n");
+    const rlimit limit{launch.addressSpace, launch.addressSpace};
+    if (launch.addressSpace != RLIM_INFINITY && ::setrlimit(RLIMIT_AS, &limit) != 0) {
+        failToStart(STDERR_FILENO, "harness: cannot set RLIMIT_AS\n");
     }
     ::execve(arguments[0], arguments, environment); // NOLINT(*-pointer-arithmetic): argv is an array
     failToStart(STDERR_FILENO, "harness: cannot execute the program\n");
@@ -251,7 +252,15 @@ std::optional<int> finish(pid_t child) {
 Outcome run(const Golden& row, Plumbing plumbing) {
     const File errors = temporaryFile();
     Launch launch{-1, -1, ::fileno(errors.get())};
-    launch.limitAddressSpace = row.setting == Setting::addressSpaceLimited;
+    if (row.setting == Setting::addressSpaceLimited) {
+        launch.addressSpace = limitedAddressSpace;
+        // Lowering the limit needs no privilege, raising it does: where the
+        // hard limit is lower already, that lower one is used.
+        rlimit current{};
+        if (::getrlimit(RLIMIT_AS, &current) == 0 && current.rlim_max < limitedAddressSpace) {
+            launch.addressSpace = current.rlim_max;
+        }
+    }
     launch.exhaustMemory = row.setting == Setting::memoryExhausted;
 
     const File inputFile = temporaryFile(row.input);
