@@ -38,9 +38,7 @@ public:
     Diagnostic& operator<<(std::string_view text) {
         const std::size_t room = line.size() - sizeof '\n' - length;
         const std::size_t count = text.size() < room ? text.size() : room;
-        // memcpy rather than string_view::copy, which bypasses the C
-        // library's checked copy in a hardened build.
-        std::memcpy(line.data() + length, text.data(), count);
+        text.copy(line.data() + length, count);
         length += count;
         return *this;
     }
