@@ -1,14 +1,11 @@
 #pragma once
 
 #include <array>
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <utility>
-
-#include <unistd.h>
 
 enum class ReadStatus { ok, endOfInput, notAnInteger, outOfRange, readError };
 
@@ -50,32 +47,13 @@ constexpr bool allSeparators(std::uint64_t word) {
     return (isSpace | isTabToReturn) == highBits;
 }
 
-// A byte source over a file descriptor. Each call takes whatever the
-// descriptor has ready, up to size bytes, so a pipe fed by hand is read as
-// soon as anything arrives. Gives the count, 0 at the end, or -1 with errno.
-class FileDescriptorSource {
-public:
-    explicit FileDescriptorSource(int descriptor) : fd(descriptor) {}
-
-    std::ptrdiff_t operator()(char* buffer, std::size_t size) const {
-        for (;;) {
-            const ssize_t count = ::read(fd, buffer, size);
-            if (count >= 0 || errno != EINTR) {
-                return count;
-            }
-        }
-    }
-
-private:
-    int fd;
-};
-
 // Reads whitespace-separated items from a byte source through a buffer of its
 // own, accepting an item only when the whole of it is an optional sign and
 // decimal digits within the range of a 32-bit integer. Digits are folded in as
 // they arrive, so a token of any length costs no more than the buffer. The
-// source is any callable shaped like FileDescriptorSource. On readError, errno
-// tells why the source failed.
+// source is any callable that fills a buffer as read(2) does, giving the count,
+// 0 at the end or -1 with errno, such as FileDescriptorSource. On readError,
+// errno tells why the source failed.
 template <typename Source> class IntegerReader {
 public:
     static constexpr std::size_t bufferSize = std::size_t{64} << 10U;

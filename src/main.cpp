@@ -1,9 +1,10 @@
-#include "stack_array.hpp"
-
+#include "descriptor_io.hpp"
 #include "integer_reader.hpp"
+#include "stack_array.hpp"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -11,10 +12,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <limits>
 #include <new>
 #include <optional>
+#include <streambuf>
 #include <string_view>
 
 namespace {
@@ -28,16 +31,22 @@ struct Item {
     int number;
 };
 
-// One line of stderr, built in storage of its own and written in one write:
+// One line of stderr, built in storage of its own and written at once:
 // reporting must work when memory is exhausted, and a line written whole
 // cannot be torn apart by other processes writing to the same stderr.
+// Standard output is flushed first, so that nothing written to it can reach a
+// pipe or file it shares with stderr after the diagnostic. A stream that has
+// failed flushes nothing, so reporting stdout's own failure writes no more to it.
 class Diagnostic {
 public:
-    Diagnostic() { *this << "stack-array: "; }
+    Diagnostic() {
+        std::cout.flush();
+        *this << "stack-array: ";
+    }
 
+    // Text past the longest line is cut, leaving room for the newline.
     Diagnostic& operator<<(std::string_view text) {
-        const std::size_t room = line.size() - sizeof '\n' - length;
-        const std::size_t count = text.size() < room ? text.size() : room;
+        const std::size_t count = std::min(text.size(), longestText - length);
         text.copy(line.data() + length, count);
         length += count;
         return *this;
@@ -56,9 +65,9 @@ public:
     }
 
     ~Diagnostic() {
-        line.at(length) = '\n';
+        line[length] = '\n'; // NOLINT(*-constant-array-index): operator<< leaves room for it
         // Nothing is left to tell of a failure to write to stderr itself.
-        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), length + 1);
+        static_cast<void>(writeAll(STDERR_FILENO, line.data(), length + 1));
     }
 
     Diagnostic(const Diagnostic&) = delete;
@@ -67,9 +76,9 @@ public:
     Diagnostic& operator=(Diagnostic&&) = delete;
 
 private:
-    static constexpr std::size_t longestLine = 256;
+    static constexpr std::size_t longestText = 255;
 
-    std::array<char, longestLine> line{};
+    std::array<char, longestText + 1> line{};
     std::size_t length = 0;
 };
 
@@ -77,6 +86,10 @@ private:
 void reportWithSystemReason(std::string_view what) {
     const int error = errno;
     Diagnostic() << what << ": " << std::strerror(error); // NOLINT(concurrency-mt-unsafe): one thread
+}
+
+void reportNoMemoryFor(std::int32_t capacity) {
+    Diagnostic() << "capacity " << capacity << ": cannot allocate memory";
 }
 
 // Reads the next item; when there is none to be had, says why, naming the item.
@@ -101,18 +114,29 @@ std::optional<std::int32_t> readItem(StdinReader& reader, Item item) {
     return std::nullopt;
 }
 
-// True, once the reason has been reported, when a write to stdout has failed.
-bool stdoutFailed() {
-    if (std::cout) {
-        return false;
+// Set only by main and read only by the terminate handler.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
+std::terminate_handler runtimeTerminate = nullptr;
+std::optional<std::int32_t> capacityBeingMade;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+// With no memory left at all, not even the std::bad_alloc of the stack's
+// array can be raised, and the runtime calls terminate instead. That is the
+// same failure, so it gets the same report; anything else ends as it would
+// without this handler. Allocates nothing.
+[[noreturn]] void terminateUnlessMakingTheStack() {
+    if (capacityBeingMade) {
+        reportNoMemoryFor(*capacityBeingMade);
+        std::_Exit(EXIT_FAILURE);
     }
-    reportWithSystemReason("write error");
-    return true;
+    if (runtimeTerminate != nullptr) {
+        runtimeTerminate();
+    }
+    std::abort();
 }
 
-// Marked noexcept because the stack's construction is meant to be the only
-// step that throws: that keeps the caller's allocation report about the stack.
-int feedValues(StackArray& stack, StdinReader& reader) noexcept {
+// Feeds the values to the stack, writing it out whenever a value finds it full.
+int feedValues(StackArray& stack, StdinReader& reader) {
     for (int number = 1; number <= valueCount; ++number) {
         const std::optional<std::int32_t> value = readItem(reader, Item{number});
         if (!value) {
@@ -120,18 +144,31 @@ int feedValues(StackArray& stack, StdinReader& reader) noexcept {
         }
         if (stack.isFull()) {
             stack.print();
+            // An empty stack's line is not flushed by print: flushing every
+            // dump sends it as soon as the value that triggers it has come.
+            std::cout.flush();
             // Going on after a lost dump would only lose more of the output.
-            if (stdoutFailed()) {
+            if (!std::cout) {
+                reportWithSystemReason("write error");
                 return EXIT_FAILURE;
             }
             stack.clear();
         }
         stack.push(*value);
     }
+    return EXIT_SUCCESS;
+}
 
-    // Lines that were not flushed as they were written can still fail here.
-    std::cout.flush();
-    return stdoutFailed() ? EXIT_FAILURE : EXIT_SUCCESS;
+// Makes the stack in place; leaves it empty once the failure to allocate its
+// array has been reported.
+void makeStack(std::optional<StackArray>& stack, std::int32_t capacity) {
+    capacityBeingMade = capacity;
+    try {
+        stack.emplace(capacity);
+    } catch (const std::bad_alloc&) {
+        reportNoMemoryFor(capacity);
+    }
+    capacityBeingMade.reset();
 }
 
 int run(StdinReader& reader) {
@@ -143,21 +180,23 @@ int run(StdinReader& reader) {
         Diagnostic() << "capacity: negative";
         return EXIT_FAILURE;
     }
-
-    try {
-        StackArray stack(*capacity);
-        return feedValues(stack, reader);
-    } catch (const std::bad_alloc&) {
-        Diagnostic() << "capacity " << *capacity << ": cannot allocate memory";
-        return EXIT_FAILURE;
-    }
+    std::optional<StackArray> stack;
+    makeStack(stack, *capacity);
+    return stack ? feedValues(*stack, reader) : EXIT_FAILURE;
 }
 
 } // namespace
 
 int main() {
+    runtimeTerminate = std::set_terminate(terminateUnlessMakingTheStack);
+    // The stack writes through std::cout; under it goes a buffer that waits
+    // out a non-blocking stdout instead of failing.
+    DescriptorStreamBuffer stdoutBuffer(STDOUT_FILENO);
+    std::streambuf* const runtimeBuffer = std::cout.rdbuf(&stdoutBuffer);
     StdinReader reader{FileDescriptorSource(STDIN_FILENO)};
     const int status = run(reader);
+    // The runtime flushes std::cout once more at exit, when stdoutBuffer is gone.
+    std::cout.rdbuf(runtimeBuffer);
     // What was read ahead goes back to a seekable input, so that whoever reads
     // it next starts just after the last item read. A pipe cannot take it back.
     if (reader.unconsumed() > 0) {

@@ -21,7 +21,8 @@ public:
     explicit StackArray(std::int32_t fixedCapacity)
         : elements(allocateCells(fixedCapacity)), capacity(fixedCapacity), topIndex(noTop) {}
 
-    ~StackArray() { delete[] elements; }
+    // clang 14's analyzer has std::optional destroy its value twice.
+    ~StackArray() { delete[] elements; } // NOLINT(clang-analyzer-cplusplus.NewDelete)
 
     // The stack owns its array alone; nothing needs a second one.
     StackArray(const StackArray&) = delete;

@@ -1,64 +1,45 @@
 // Runs the built program as a user would, on golden cases: each row holds the
-// input beside the exact stdout, stderr and exit status it must give. Any
-// arguments left after GoogleTest's own are a command that the program is run
-// under, such as valgrind.
+// input beside the exact stdout, stderr and exit status it must give.
 
+#include "harness.hpp"
 #include "row_name.hpp"
 #include "temporary_file.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstddef>
-#include <cstdio>
-#include <cstring>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <vector>
-
-// POSIX's own, declared in no header.
-extern char**
-    environ; // NOLINT(readability-redundant-declaration,cppcoreguidelines-avoid-non-const-global-variables)
 
 namespace {
 
-// Set once from the command line before any test runs.
-std::vector<std::string> wrapperCommand; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-
 enum class Setting {
     plain,
-    stdoutFull,          // stdout is /dev/full, so every write fails with ENOSPC
-    stdoutClosed,        // the program starts with no file descriptor 1
-    stdoutReaderGone,    // stdout is a pipe whose reading end is already closed
-    stdinDirectory,      // stdin is a directory, so every read fails with EISDIR
-    addressSpaceLimited, // too little address space for a capacity of 1000000000
-    memoryExhausted,     // every allocation after the stack's own array fails
+    stdoutFull,                   // stdout is /dev/full, so every write fails with ENOSPC
+    stdoutClosed,                 // the program starts with no file descriptor 1
+    stdoutReaderGone,             // stdout is a pipe whose reading end is already closed
+    stdinDirectory,               // stdin is a directory, so every read fails with EISDIR
+    addressSpaceLimited,          // too little address space for a capacity of 1000000000
+    memoryExhaustedAfterTheStack, // every allocation after the stack's own array fails
+    memoryExhaustedFromTheStart,  // every allocation fails, the runtime's own at start-up too
 };
 
 constexpr rlim_t limitedAddressSpace = rlim_t{512} << 20U;
-constexpr std::size_t largeReservation = std::size_t{8} << 30U; // a capacity of 2000000000
-constexpr int statusAfterSignal = 128;   // added to the signal's number, as a shell does
-constexpr int statusUnableToStart = 127; // as a shell gives for a command it cannot run
-constexpr int statusOfToolReport = TOOL_REPORT_STATUS;
-constexpr auto caseTimeout = std::chrono::seconds(60);
-constexpr auto pollInterval = std::chrono::milliseconds(2);
+// Counted in 64 bits, which the reservation needs whatever the machine's size_t.
+constexpr std::uint64_t largeReservation = std::uint64_t{8} << 30U; // a capacity of 2000000000
 
 struct Golden {
     const char* name;
@@ -67,10 +48,14 @@ struct Golden {
     std::string_view stderrText;
     int status;
     Setting setting = Setting::plain;
-    std::size_t reserves = 0; // bytes of address space the case needs at once
+    std::uint64_t reserves = 0; // bytes of address space the case needs at once
 };
 
-enum class Plumbing { files, pipes };
+enum class Plumbing {
+    files,      // stdin, stdout and stderr are regular files
+    pipes,      // stdin and stdout are pipes, as in `echo ... | stack-array | ...`
+    sharedPipe, // stdout and stderr are one pipe, as in `stack-array 2>&1 | ...`
+};
 
 struct Case {
     Golden golden;
@@ -87,166 +72,15 @@ struct Outcome {
     int status = -1;
 };
 
-// A descriptor closed when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor = -1) : fd(descriptor) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    Descriptor(Descriptor&& other) noexcept : fd(other.fd) { other.fd = -1; }
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd = other.fd;
-            other.fd = -1;
-        }
-        return *this;
+std::string preloadFor(Setting setting) {
+    switch (setting) {
+    case Setting::memoryExhaustedAfterTheStack:
+        return MEMORY_EXHAUSTED_AFTER_THE_STACK_SHIM;
+    case Setting::memoryExhaustedFromTheStart:
+        return MEMORY_EXHAUSTED_FROM_THE_START_SHIM;
+    default:
+        return {};
     }
-    [[nodiscard]] int get() const { return fd; }
-    void reset() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        fd = -1;
-    }
-
-private:
-    int fd;
-};
-
-struct Pipe {
-    Descriptor reading;
-    Descriptor writing;
-};
-
-// Both ends are close-on-exec, so that the program inherits only what it is given.
-Pipe makePipe() {
-    std::array<int, 2> ends{-1, -1};
-    if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
-        ADD_FAILURE() << "cannot make a pipe: " << std::strerror(errno);
-    }
-    return {Descriptor(ends[0]), Descriptor(ends[1])};
-}
-
-std::string readAll(int descriptor) {
-    std::string text;
-    std::array<char, 4096> chunk{};
-    for (;;) {
-        const ssize_t count = ::read(descriptor, chunk.data(), chunk.size());
-        if (count <= 0) {
-            return text;
-        }
-        text.append(chunk.data(), static_cast<std::size_t>(count));
-    }
-}
-
-std::string contentsOf(const File& file) {
-    std::rewind(file.get());
-    return readAll(::fileno(file.get()));
-}
-
-// What the program is started with: its three standard descriptors (-1 for
-// one it must start without) and what else the case sets up.
-struct Launch {
-    int input = -1;
-    int output = -1;
-    int errors = -1;
-    rlim_t addressSpace = RLIM_INFINITY; // the limit to start the program under
-    bool exhaustMemory = false;
-};
-
-// Between fork and exec only async-signal-safe calls are made: those of
-// POSIX's list, and close_range and setrlimit, each a single system call. A
-// step that fails says which on the program's stderr.
-[[noreturn]] void failToStart(int errors, std::string_view step) {
-    [[maybe_unused]] const ssize_t written = ::write(errors, step.data(), step.size());
-    ::_exit(statusUnableToStart);
-}
-
-[[noreturn]] void becomeProgram(const Launch& launch, char* const* arguments, char* const* environment) {
-    // The harness ignores SIGPIPE for its own writes; the program must not inherit that.
-    if (std::signal(SIGPIPE, SIG_DFL) == SIG_ERR) {
-        failToStart(launch.errors, "harness: cannot restore SIGPIPE\n");
-    }
-    if (::dup2(launch.errors, STDERR_FILENO) < 0 || ::dup2(launch.input, STDIN_FILENO) < 0) {
-        failToStart(launch.errors, "harness: cannot set up stdin and stderr\n");
-    }
-    if (launch.output < 0) {
-        ::close(STDOUT_FILENO);
-    } else if (::dup2(launch.output, STDOUT_FILENO) < 0) {
-        failToStart(STDERR_FILENO, "harness: cannot set up stdout\n");
-    }
-    // Whatever the harness itself inherited stays with the harness.
-    if (::close_range(STDERR_FILENO + 1, ~0U, 0) != 0) {
-        failToStart(STDERR_FILENO, "harness: cannot close the descriptors above 2\n");
-    }
-    const rlimit limit{launch.addressSpace, launch.addressSpace};
-    if (launch.addressSpace != RLIM_INFINITY && ::setrlimit(RLIMIT_AS, &limit) != 0) {
-        failToStart(STDERR_FILENO, "harness: cannot set RLIMIT_AS\n");
-    }
-    ::execve(arguments[0], arguments, environment); // NOLINT(*-pointer-arithmetic): argv is an array
-    failToStart(STDERR_FILENO, "harness: cannot execute the program\n");
-}
-
-// The program, under its wrapper when there is one.
-std::vector<std::string> programCommand() {
-    std::vector<std::string> command = wrapperCommand;
-    command.emplace_back(STACK_ARRAY_PROGRAM);
-    return command;
-}
-
-// Starts a command, by default the program, as the launch says.
-pid_t start(const Launch& launch, std::vector<std::string> command = programCommand()) {
-    std::vector<char*> arguments;
-    arguments.reserve(command.size() + 1);
-    for (std::string& word : command) {
-        arguments.push_back(word.data());
-    }
-    arguments.push_back(nullptr);
-
-    std::string preload = std::string("LD_PRELOAD=") + EXHAUSTED_MEMORY_SHIM;
-    std::vector<char*> environment;
-    // NOLINTNEXTLINE(*-inefficient-vector-operation): environ's length is found by walking it
-    for (char** variable = environ; *variable != nullptr; ++variable) { // NOLINT(*-pointer-arithmetic)
-        environment.push_back(*variable);
-    }
-    if (launch.exhaustMemory) {
-        environment.push_back(preload.data());
-    }
-    environment.push_back(nullptr);
-
-    const pid_t child = ::fork();
-    if (child == 0) {
-        becomeProgram(launch, arguments.data(), environment.data());
-    }
-    if (child < 0) {
-        ADD_FAILURE() << "cannot fork: " << std::strerror(errno);
-    }
-    return child;
-}
-
-// The shell's view of how the program ended, or nothing when it had to be
-// killed for running past the timeout.
-std::optional<int> finish(pid_t child) {
-    const auto deadline = std::chrono::steady_clock::now() + caseTimeout;
-    int waitStatus = 0;
-    pid_t waited = 0;
-    while ((waited = ::waitpid(child, &waitStatus, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(pollInterval);
-    }
-    if (waited == 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &waitStatus, 0);
-        ADD_FAILURE() << "the program ran past " << caseTimeout.count() << " s and was killed";
-        return std::nullopt;
-    }
-    if (waited != child) {
-        ADD_FAILURE() << "cannot wait for the program: " << std::strerror(errno);
-        return std::nullopt;
-    }
-    return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : statusAfterSignal + WTERMSIG(waitStatus);
 }
 
 Outcome run(const Golden& row, Plumbing plumbing) {
@@ -261,21 +95,24 @@ Outcome run(const Golden& row, Plumbing plumbing) {
             launch.addressSpace = current.rlim_max;
         }
     }
-    launch.exhaustMemory = row.setting == Setting::memoryExhausted;
+    launch.preload = preloadFor(row.setting);
 
     const File inputFile = temporaryFile(row.input);
     const File outputFile = temporaryFile();
     Pipe inputPipe;
     Pipe outputPipe;
     Descriptor opened;
-    if (plumbing == Plumbing::pipes) {
+    if (plumbing == Plumbing::files) {
+        launch.input = ::fileno(inputFile.get());
+        launch.output = ::fileno(outputFile.get());
+    } else {
         inputPipe = makePipe();
         outputPipe = makePipe();
         launch.input = inputPipe.reading.get();
         launch.output = outputPipe.writing.get();
-    } else {
-        launch.input = ::fileno(inputFile.get());
-        launch.output = ::fileno(outputFile.get());
+        if (plumbing == Plumbing::sharedPipe) {
+            launch.errors = launch.output;
+        }
     }
     switch (row.setting) {
     case Setting::stdinDirectory:
@@ -303,7 +140,7 @@ Outcome run(const Golden& row, Plumbing plumbing) {
         return {};
     }
     Outcome outcome;
-    if (plumbing == Plumbing::pipes) {
+    if (plumbing != Plumbing::files) {
         // The inputs are far smaller than a pipe holds, so this write cannot
         // wait on the program; a program that stops reading early makes it
         // fail with EPIPE, which is no concern here.
@@ -326,29 +163,37 @@ Outcome run(const Golden& row, Plumbing plumbing) {
 // Whether this machine lets a process reserve so much address space at once,
 // as the allocator does for a large array. Linux's default overcommit
 // heuristic refuses 8 GiB on a machine with less memory than that.
-bool canReserve(std::size_t bytes) {
-    void* reservation = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+bool canReserve(std::uint64_t bytes) {
+    if (bytes > SIZE_MAX) {
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(bytes);
+    void* reservation = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (reservation == MAP_FAILED) { // NOLINT(*-pro-type-cstyle-cast,*-int-to-ptr): the macro is POSIX's
         return false;
     }
-    ::munmap(reservation, bytes);
+    ::munmap(reservation, size);
     return true;
 }
 
 class EndToEnd : public testing::TestWithParam<Case> {};
 
+// Where stdout and stderr are one pipe, everything written to stdout must
+// come before the diagnostic that ends the run.
 TEST_P(EndToEnd, MatchesGolden) {
     const Golden& row = GetParam().golden;
     if (row.reserves > 0 && !canReserve(row.reserves)) {
         GTEST_SKIP() << "this machine refuses a reservation of " << (row.reserves >> 30U) << " GiB";
     }
+    const bool shared = GetParam().plumbing == Plumbing::sharedPipe;
     const Outcome outcome = run(row, GetParam().plumbing);
     EXPECT_NE(outcome.status, statusOfToolReport) << "a sanitizer or valgrind reported:\n"
-                                                  << outcome.stderrText;
+                                                  << outcome.stderrText << outcome.stdoutText;
     EXPECT_NE(outcome.status, statusUnableToStart) << "the program could not be started:\n"
                                                    << outcome.stderrText;
-    EXPECT_EQ(outcome.stdoutText, row.stdoutText);
-    EXPECT_EQ(outcome.stderrText, row.stderrText);
+    EXPECT_EQ(outcome.stdoutText, shared ? std::string(row.stdoutText) + std::string(row.stderrText)
+                                         : std::string(row.stdoutText));
+    EXPECT_EQ(outcome.stderrText, shared ? "" : row.stderrText);
     EXPECT_EQ(outcome.status, row.status);
 }
 
@@ -410,7 +255,9 @@ std::vector<Golden> goldens() {
         {"allocation_failure", "1000000000 1 2 3 4 5 6 7 8 9 10\n", "",
          "stack-array: capacity 1000000000: cannot allocate memory\n", 1, Setting::addressSpaceLimited},
         {"memory_exhausted_after_the_stack_is_made_still_reports", "1048576 1 2", "",
-         "stack-array: value 3: end of input\n", 1, Setting::memoryExhausted},
+         "stack-array: value 3: end of input\n", 1, Setting::memoryExhaustedAfterTheStack},
+        {"memory_exhausted_from_the_start_still_reports_the_capacity", "3 1 2 3 4 5 6 7 8 9 10\n", "",
+         "stack-array: capacity 3: cannot allocate memory\n", 1, Setting::memoryExhaustedFromTheStart},
         {"stdout_full_while_dumping", "1 1 2 3 4 5 6 7 8 9 10\n", "",
          "stack-array: write error: No space left on device\n", 1, Setting::stdoutFull},
         {"stdout_full_ends_the_run_before_more_input_is_read", "1 1 2 junk", "",
@@ -426,18 +273,19 @@ std::vector<Golden> goldens() {
     };
 }
 
-// Every row with regular files, and every plain row again with stdin and
-// stdout as pipes, as in `echo ... | stack-array | ...`.
+// Every row with regular files, and every plain row again through pipes and
+// with stdout and stderr sharing one pipe.
 std::vector<Case> cases() {
     const std::vector<Golden> rows = goldens();
     std::vector<Case> all;
-    all.reserve(2 * rows.size());
+    all.reserve(3 * rows.size());
     for (const Golden& row : rows) {
         all.push_back({row, Plumbing::files, row.name});
     }
     for (const Golden& row : rows) {
         if (row.setting == Setting::plain) {
             all.push_back({row, Plumbing::pipes, std::string(row.name) + "_through_pipes"});
+            all.push_back({row, Plumbing::sharedPipe, std::string(row.name) + "_with_stderr_on_stdout"});
         }
     }
     return all;
@@ -477,9 +325,11 @@ INSTANTIATE_TEST_SUITE_P(
     RowName());
 
 // The program starts with its three standard descriptors and nothing else:
-// looked at while it waits for its first item, it holds no descriptor above 2.
+// looked at once it waits for its first item, so that whatever the loader or
+// a sanitizer's runtime opens while starting is closed again, it holds no
+// descriptor above 2.
 TEST(Harness, StartsTheProgramWithOnlyTheStandardDescriptors) {
-    if (!wrapperCommand.empty()) {
+    if (!wrapperCommand().empty()) {
         GTEST_SKIP() << "the descriptors seen would be the wrapper's";
     }
     Pipe input = makePipe();
@@ -489,81 +339,137 @@ TEST(Harness, StartsTheProgramWithOnlyTheStandardDescriptors) {
     ASSERT_GT(child, 0);
     input.reading.reset();
 
-    const std::filesystem::path process = "/proc/" + std::to_string(child);
-    const std::filesystem::path program = std::filesystem::canonical(STACK_ARRAY_PROGRAM);
-    const auto deadline = std::chrono::steady_clock::now() + caseTimeout;
-    std::error_code ignored;
-    while (std::filesystem::read_symlink(process / "exe", ignored) != program &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(pollInterval);
-    }
+    const Seen seen = awaitBlockedIn(child, {Call::readOfStdin});
     std::vector<std::string> descriptors;
-    for (const auto& entry : std::filesystem::directory_iterator(process / "fd", ignored)) {
+    std::error_code ignored;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(child) + "/fd", ignored)) {
         descriptors.push_back(entry.path().filename().string());
     }
     std::sort(descriptors.begin(), descriptors.end());
     input.writing.reset();
     EXPECT_EQ(finish(child), 1);
+    if (seen == Seen::unknowable) {
+        GTEST_SKIP() << "/proc/PID/syscall cannot be read here, so the end of start-up cannot be seen";
+    }
+    EXPECT_EQ(seen, Seen::blocked);
     EXPECT_EQ(descriptors, (std::vector<std::string>{"0", "1", "2"}));
 }
 
 struct Exchange {
     std::string_view sent;
-    std::string_view expected;
+    std::string_view expected; // on stdout, before anything more is sent
 };
 
-// Reads until as many bytes as expected have come, the writer has closed its
-// end, or nothing has come for a while.
-std::string receive(int descriptor, std::string_view expected) {
-    const std::size_t size = expected.size();
-    constexpr int patienceMilliseconds = 20000;
-    std::string received;
-    std::array<char, 256> chunk{};
-    pollfd ready{descriptor, POLLIN, 0};
-    while (received.size() < size && ::poll(&ready, 1, patienceMilliseconds) > 0) {
-        const ssize_t count = ::read(descriptor, chunk.data(), chunk.size());
-        if (count <= 0) {
-            break;
-        }
-        received.append(chunk.data(), static_cast<std::size_t>(count));
+enum class Flags {
+    blocking,
+    nonBlockingStdin,  // a parent left O_NONBLOCK on the pipe the program reads
+    nonBlockingStdout, // ... on the pipe it writes, which is full when the program first writes to it
+};
+
+struct Conversation {
+    const char* name;
+    Flags flags;
+    std::vector<Exchange> steps; // the input is closed after the last
+};
+
+void PrintTo(const Conversation& row, std::ostream* out) { *out << row.name; }
+
+class Interactive : public testing::TestWithParam<Conversation> {};
+
+// The program's pipes, with the ends the test keeps.
+struct Conversing {
+    pid_t child = -1;
+    Pipe input = makePipe();
+    Pipe output = makePipe();
+    std::string filler{}; // what stood in stdout before the program wrote
+    Descriptor flagged{}; // a copy of the end whose flags were set, to see them after the run
+};
+
+// Starts the program on pipes with the flags set, stdout full where it is
+// non-blocking.
+void startConversing(Conversing& talk, Flags flags, int errors) {
+    const int flaggedEnd =
+        flags == Flags::nonBlockingStdin ? talk.input.reading.get() : talk.output.writing.get();
+    if (flags != Flags::blocking) {
+        makeNonBlocking(flaggedEnd);
     }
-    return received;
+    if (flags == Flags::nonBlockingStdout) {
+        talk.filler = fillPipe(flaggedEnd);
+    }
+    talk.child = start({talk.input.reading.get(), talk.output.writing.get(), errors});
+    talk.flagged = Descriptor(::fcntl(flaggedEnd, F_DUPFD_CLOEXEC, 0)); // NOLINT(*-vararg): POSIX fcntl
+    talk.input.reading.reset();
+    talk.output.writing.reset();
+}
+
+// Sends a step once the program waits for more input, so that a program
+// that gives up on a non-blocking pipe instead of waiting cannot pass by
+// luck, and gives what then comes back on stdout.
+std::string converse(Conversing& talk, const Exchange& step) {
+    EXPECT_EQ(awaitBlockedIn(talk.child, {Call::readOfStdin, Call::poll}), Seen::blocked)
+        << "the program ended before '" << step.sent << "' was sent";
+    EXPECT_EQ(::write(talk.input.writing.get(), step.sent.data(), step.sent.size()),
+              static_cast<ssize_t>(step.sent.size()));
+    if (!talk.filler.empty()) {
+        // The program must be seen waiting for room before any is made.
+        EXPECT_EQ(awaitBlockedIn(talk.child, {Call::poll}), Seen::blocked) << "while stdout is full";
+        EXPECT_EQ(receive(talk.output.reading.get(), talk.filler.size()), talk.filler);
+        talk.filler.clear();
+    }
+    return receive(talk.output.reading.get(), step.expected.size());
 }
 
 // A person typing values, or a producer writing a few at a time: each dump
 // must reach the pipe's reader as soon as the value that triggers it has been
-// read, while the input is still open.
-TEST(Interactive, EachDumpArrivesBeforeMoreValuesAreSent) {
-    Pipe input = makePipe();
-    Pipe output = makePipe();
+// read, while the input is still open; flags set on a pipe must stay set.
+TEST_P(Interactive, EachDumpArrivesBeforeMoreValuesAreSent) {
+    const Conversation& row = GetParam();
     const File errors = temporaryFile();
-    const pid_t child = start({input.reading.get(), output.writing.get(), ::fileno(errors.get())});
-    ASSERT_GT(child, 0);
-    input.reading.reset();
-    output.writing.reset();
+    Conversing talk;
+    startConversing(talk, row.flags, ::fileno(errors.get()));
+    ASSERT_GT(talk.child, 0);
 
-    for (const Exchange& step : {Exchange{"3 1 2 3 4\n", "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3\n"},
-                                 Exchange{"5 6 7\n", "Stack [ 0 ]= 4\nStack [ 1 ]= 5\nStack [ 2 ]= 6\n"},
-                                 Exchange{"8 9 10\n", "Stack [ 0 ]= 7\nStack [ 1 ]= 8\nStack [ 2 ]= 9\n"}}) {
-        ASSERT_EQ(::write(input.writing.get(), step.sent.data(), step.sent.size()),
-                  static_cast<ssize_t>(step.sent.size()));
-        EXPECT_EQ(receive(output.reading.get(), step.expected), step.expected)
-            << "after sending '" << step.sent << "' with the input still open";
+    if (awaitBlockedIn(talk.child, {Call::readOfStdin, Call::poll}) == Seen::unknowable) {
+        talk.input.writing.reset();
+        finish(talk.child);
+        GTEST_SKIP() << "/proc/PID/syscall cannot be read here, so the program cannot be seen waiting";
     }
-    input.writing.reset();
-    EXPECT_EQ(finish(child), 0) << contentsOf(errors);
+    for (const Exchange& step : row.steps) {
+        EXPECT_EQ(converse(talk, step), step.expected) << "after sending '" << step.sent << "'";
+    }
+    talk.input.writing.reset();
+    EXPECT_EQ(finish(talk.child), 0) << contentsOf(errors);
+    EXPECT_EQ(contentsOf(errors), "");
+    EXPECT_EQ(isNonBlocking(talk.flagged.get()), row.flags != Flags::blocking);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EndToEnd, Interactive,
+    testing::Values(
+        Conversation{"capacity_3_through_blocking_pipes",
+                     Flags::blocking,
+                     {{"3 1 2 3 4\n", "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3\n"},
+                      {"5 6 7\n", "Stack [ 0 ]= 4\nStack [ 1 ]= 5\nStack [ 2 ]= 6\n"},
+                      {"8 9 10\n", "Stack [ 0 ]= 7\nStack [ 1 ]= 8\nStack [ 2 ]= 9\n"}}},
+        Conversation{"capacity_0_writes_each_line_as_its_value_comes",
+                     Flags::blocking,
+                     {{"0 1\n", "The Stack is empty\n"},
+                      {"2\n", "The Stack is empty\n"},
+                      {"3 4 5 6 7 8 9 10\n", "The Stack is empty\nThe Stack is empty\nThe Stack is empty\n"
+                                             "The Stack is empty\nThe Stack is empty\nThe Stack is empty\n"
+                                             "The Stack is empty\nThe Stack is empty\n"}}},
+        Conversation{"non_blocking_stdin_is_waited_for",
+                     Flags::nonBlockingStdin,
+                     {{"2 1", ""},
+                      {" 2 3 ", "Stack [ 0 ]= 1\nStack [ 1 ]= 2\n"},
+                      {" 4 5 6 7 8 9 10\n", "Stack [ 0 ]= 3\nStack [ 1 ]= 4\nStack [ 0 ]= 5\nStack [ 1 ]= 6\n"
+                                            "Stack [ 0 ]= 7\nStack [ 1 ]= 8\n"}}},
+        Conversation{"full_non_blocking_stdout_is_waited_for",
+                     Flags::nonBlockingStdout,
+                     {{"1 1 2 3\n", "Stack [ 0 ]= 1\nStack [ 0 ]= 2\n"},
+                      {"4 5 6 7 8 9 10\n", "Stack [ 0 ]= 3\nStack [ 0 ]= 4\nStack [ 0 ]= 5\nStack [ 0 ]= 6\n"
+                                           "Stack [ 0 ]= 7\nStack [ 0 ]= 8\nStack [ 0 ]= 9\n"}}}),
+    RowName());
 
 } // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    const std::span<char*> arguments(argv, static_cast<std::size_t>(argc));
-    wrapperCommand.assign(arguments.begin() + 1, arguments.end());
-    // A program that stops reading must not kill the harness that feeds it.
-    if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
-        std::perror("cannot ignore SIGPIPE");
-        return 1;
-    }
-    return RUN_ALL_TESTS();
-}

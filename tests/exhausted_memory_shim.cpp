@@ -1,7 +1,8 @@
-// Preloaded in front of the C library, this allocator lets the program make
-// its stack and then fails every allocation after it, as a machine whose
-// memory runs out at just that moment would. It shows that reporting an error
-// needs no memory of its own.
+// Preloaded in front of the C library, this allocator fails allocations as a
+// machine whose memory runs out would. Built twice: one lets the program make
+// its stack and fails every allocation after it, which shows that reporting an
+// error needs no memory of its own; the other fails every allocation from the
+// start, before the C++ runtime has set aside its emergency exception storage.
 
 #include <cerrno>
 #include <cstddef>
@@ -19,7 +20,7 @@ namespace {
 // besides: every allocation after the first one this large fails.
 constexpr std::size_t stackArrayBytes = std::size_t{4} << 20U;
 
-bool exhausted = false; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+bool exhausted = EXHAUSTED_FROM_THE_START; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 void* refused() {
     errno = ENOMEM;

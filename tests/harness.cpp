@@ -1,0 +1,281 @@
+#include "harness.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <span>
+#include <sstream>
+#include <thread>
+
+// POSIX's own, declared in no header.
+extern char**
+    environ; // NOLINT(readability-redundant-declaration,cppcoreguidelines-avoid-non-const-global-variables)
+
+namespace {
+
+constexpr auto pollInterval = std::chrono::milliseconds(2);
+constexpr int patienceMilliseconds = 20000;
+
+// Set once from the command line before any test runs.
+std::vector<std::string> wrapper; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+
+// Between fork and exec only async-signal-safe calls are made: those of
+// POSIX's list, and close_range and setrlimit, each a single system call. A
+// step that fails says which on the program's stderr.
+[[noreturn]] void failToStart(int errors, std::string_view step) {
+    [[maybe_unused]] const ssize_t written = ::write(errors, step.data(), step.size());
+    ::_exit(statusUnableToStart);
+}
+
+[[noreturn]] void becomeProgram(const Launch& launch, char* const* arguments, char* const* environment) {
+    // The harness ignores SIGPIPE for its own writes; the program must not inherit that.
+    if (std::signal(SIGPIPE, SIG_DFL) == SIG_ERR) {
+        failToStart(launch.errors, "harness: cannot restore SIGPIPE\n");
+    }
+    if (::dup2(launch.errors, STDERR_FILENO) < 0 || ::dup2(launch.input, STDIN_FILENO) < 0) {
+        failToStart(launch.errors, "harness: cannot set up stdin and stderr\n");
+    }
+    if (launch.output < 0) {
+        ::close(STDOUT_FILENO);
+    } else if (::dup2(launch.output, STDOUT_FILENO) < 0) {
+        failToStart(STDERR_FILENO, "harness: cannot set up stdout\n");
+    }
+    // Whatever the harness itself inherited stays with the harness.
+    if (::close_range(STDERR_FILENO + 1, ~0U, 0) != 0) {
+        failToStart(STDERR_FILENO, "harness: cannot close the descriptors above 2\n");
+    }
+    const rlimit limit{launch.addressSpace, launch.addressSpace};
+    if (launch.addressSpace != RLIM_INFINITY && ::setrlimit(RLIMIT_AS, &limit) != 0) {
+        failToStart(STDERR_FILENO, "harness: cannot set RLIMIT_AS\n");
+    }
+    ::execve(arguments[0], arguments, environment); // NOLINT(*-pointer-arithmetic): argv is an array
+    failToStart(STDERR_FILENO, "harness: cannot execute the program\n");
+}
+
+bool hasEnded(pid_t process) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(process), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid == process;
+}
+
+// The system call a process is blocked in, as /proc shows it: its number and
+// first argument. Nothing while it runs, or where /proc cannot be read.
+struct Blocked {
+    long number = -1;
+    std::string firstArgument;
+};
+std::optional<Blocked> blockedCall(pid_t process, bool& readable) {
+    std::ifstream file("/proc/" + std::to_string(process) + "/syscall");
+    std::string line;
+    readable = file && std::getline(file, line);
+    Blocked call;
+    if (!readable || !(std::istringstream(line) >> call.number >> call.firstArgument)) {
+        return std::nullopt;
+    }
+    return call;
+}
+
+bool isOneOf(const Blocked& call, std::initializer_list<Call> calls) {
+    return std::any_of(calls.begin(), calls.end(), [&](Call wanted) {
+        switch (wanted) {
+        case Call::readOfStdin:
+            return call.number == SYS_read && call.firstArgument == "0x0";
+        case Call::poll:
+#ifdef SYS_poll
+            return call.number == SYS_poll || call.number == SYS_ppoll;
+#else
+            return call.number == SYS_ppoll;
+#endif
+        }
+        return false;
+    });
+}
+
+} // namespace
+
+const std::vector<std::string>& wrapperCommand() { return wrapper; }
+
+Descriptor::Descriptor(Descriptor&& other) noexcept : fd(other.fd) { other.fd = -1; }
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+        reset();
+        fd = other.fd;
+        other.fd = -1;
+    }
+    return *this;
+}
+
+void Descriptor::reset() {
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    fd = -1;
+}
+
+Pipe makePipe() {
+    std::array<int, 2> ends{-1, -1};
+    if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "cannot make a pipe: " << std::strerror(errno);
+    }
+    return {Descriptor(ends[0]), Descriptor(ends[1])};
+}
+
+void makeNonBlocking(int descriptor) {
+    const int flags = ::fcntl(descriptor, F_GETFL);                           // NOLINT(*-vararg): POSIX fcntl
+    if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK) != 0) { // NOLINT(*-vararg)
+        ADD_FAILURE() << "cannot set O_NONBLOCK: " << std::strerror(errno);
+    }
+}
+
+bool isNonBlocking(int descriptor) {
+    const int flags = ::fcntl(descriptor, F_GETFL); // NOLINT(*-vararg): POSIX fcntl
+    return flags >= 0 && (flags & O_NONBLOCK) != 0;
+}
+
+std::string fillPipe(int writing) {
+    std::string filler;
+    const std::string chunk(256, '#');
+    while (::write(writing, chunk.data(), chunk.size()) > 0) {
+        filler += chunk;
+    }
+    // A pipe too full for a whole chunk may still take a few bytes.
+    while (::write(writing, chunk.data(), 1) > 0) {
+        filler += chunk.front();
+    }
+    if (errno != EAGAIN) {
+        ADD_FAILURE() << "cannot fill the pipe: " << std::strerror(errno);
+    }
+    return filler;
+}
+
+std::string readAll(int descriptor) {
+    std::string text;
+    std::array<char, 4096> chunk{};
+    for (;;) {
+        const ssize_t count = ::read(descriptor, chunk.data(), chunk.size());
+        if (count <= 0) {
+            return text;
+        }
+        text.append(chunk.data(), static_cast<std::size_t>(count));
+    }
+}
+
+std::string contentsOf(const File& file) {
+    std::rewind(file.get());
+    return readAll(::fileno(file.get()));
+}
+
+std::string receive(int descriptor, std::size_t size) {
+    std::string received;
+    std::array<char, 256> chunk{};
+    pollfd ready{descriptor, POLLIN, 0};
+    while (received.size() < size && ::poll(&ready, 1, patienceMilliseconds) > 0) {
+        const ssize_t count =
+            ::read(descriptor, chunk.data(), std::min(chunk.size(), size - received.size()));
+        if (count <= 0) {
+            break;
+        }
+        received.append(chunk.data(), static_cast<std::size_t>(count));
+    }
+    return received;
+}
+
+pid_t start(const Launch& launch, std::vector<std::string> command) {
+    if (command.empty()) {
+        command = wrapper;
+        command.emplace_back(STACK_ARRAY_PROGRAM);
+    }
+    std::vector<char*> arguments;
+    arguments.reserve(command.size() + 1);
+    for (std::string& word : command) {
+        arguments.push_back(word.data());
+    }
+    arguments.push_back(nullptr);
+
+    std::string preload = "LD_PRELOAD=" + launch.preload;
+    std::vector<char*> environment;
+    // NOLINTNEXTLINE(*-inefficient-vector-operation): environ's length is found by walking it
+    for (char** variable = environ; *variable != nullptr; ++variable) { // NOLINT(*-pointer-arithmetic)
+        environment.push_back(*variable);
+    }
+    if (!launch.preload.empty()) {
+        environment.push_back(preload.data());
+    }
+    environment.push_back(nullptr);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        becomeProgram(launch, arguments.data(), environment.data());
+    }
+    if (child < 0) {
+        ADD_FAILURE() << "cannot fork: " << std::strerror(errno);
+    }
+    return child;
+}
+
+std::optional<int> finish(pid_t child) {
+    const auto deadline = std::chrono::steady_clock::now() + caseTimeout;
+    int waitStatus = 0;
+    pid_t waited = 0;
+    while ((waited = ::waitpid(child, &waitStatus, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(pollInterval);
+    }
+    if (waited == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &waitStatus, 0);
+        ADD_FAILURE() << "the program ran past " << caseTimeout.count() << " s and was killed";
+        return std::nullopt;
+    }
+    if (waited != child) {
+        ADD_FAILURE() << "cannot wait for the program: " << std::strerror(errno);
+        return std::nullopt;
+    }
+    return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : statusAfterSignal + WTERMSIG(waitStatus);
+}
+
+Seen awaitBlockedIn(pid_t process, std::initializer_list<Call> calls) {
+    const auto deadline = std::chrono::steady_clock::now() + caseTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (hasEnded(process)) {
+            return Seen::ended;
+        }
+        bool readable = false;
+        const std::optional<Blocked> call = blockedCall(process, readable);
+        if (!readable) {
+            return Seen::unknowable;
+        }
+        if (call && isOneOf(*call, calls)) {
+            return Seen::blocked;
+        }
+        std::this_thread::sleep_for(pollInterval);
+    }
+    ADD_FAILURE() << "the program was not seen waiting within " << caseTimeout.count() << " s";
+    return Seen::ended;
+}
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    const std::span<char*> arguments(argv, static_cast<std::size_t>(argc));
+    wrapper.assign(arguments.begin() + 1, arguments.end());
+    // A program that stops reading must not kill the harness that feeds it.
+    if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
+        std::perror("cannot ignore SIGPIPE");
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+// Starts the built program as a process with exactly the descriptors a test
+// hands it, watches it, and collects what it leaves behind. Any arguments left
+// after GoogleTest's own are a command that the program is run under, such as
+// valgrind; the harness's main takes them.
+
+#include "temporary_file.hpp"
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr int statusAfterSignal = 128;   // added to the signal's number, as a shell does
+constexpr int statusUnableToStart = 127; // as a shell gives for a command it cannot run
+constexpr int statusOfToolReport = TOOL_REPORT_STATUS;
+constexpr auto caseTimeout = std::chrono::seconds(60);
+
+// The command the program is run under; empty when it runs alone.
+const std::vector<std::string>& wrapperCommand();
+
+// A descriptor closed when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor = -1) : fd(descriptor) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept;
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    [[nodiscard]] int get() const { return fd; }
+    void reset();
+
+private:
+    int fd;
+};
+
+struct Pipe {
+    Descriptor reading;
+    Descriptor writing;
+};
+
+// Both ends are close-on-exec, so that the program inherits only what it is given.
+Pipe makePipe();
+
+// Sets O_NONBLOCK on the open file description, for every process sharing it.
+void makeNonBlocking(int descriptor);
+[[nodiscard]] bool isNonBlocking(int descriptor);
+
+// Writes into a non-blocking pipe until it is full; gives the bytes written.
+std::string fillPipe(int writing);
+
+std::string readAll(int descriptor);
+std::string contentsOf(const File& file);
+
+// Reads until as many bytes as expected have come, the writer has closed its
+// end, or nothing has come for a long while.
+std::string receive(int descriptor, std::size_t size);
+
+// What the program is started with: its three standard descriptors (-1 for
+// stdout when it must start without one) and what else the case sets up.
+struct Launch {
+    int input = -1;
+    int output = -1;
+    int errors = -1;
+    rlim_t addressSpace = RLIM_INFINITY; // the limit to start the program under
+    std::string preload{};               // a library to load before the C library, if any
+};
+
+// Starts a command, by default the program under its wrapper, as the launch
+// says; gives its process id, or -1 once the failure has been reported.
+pid_t start(const Launch& launch, std::vector<std::string> command = {});
+
+// The shell's view of how the program ended, or nothing when it had to be
+// killed for running past the timeout.
+std::optional<int> finish(pid_t child);
+
+// The system calls in which a process can be seen waiting for its input or
+// its output.
+enum class Call { readOfStdin, poll };
+enum class Seen { blocked, ended, unknowable };
+
+// Waits until the process is blocked in one of the calls, or has ended. Gives
+// unknowable where the system does not show what a process is waiting in.
+Seen awaitBlockedIn(pid_t process, std::initializer_list<Call> calls);
