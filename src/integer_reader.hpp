@@ -27,9 +27,9 @@ constexpr bool isSeparator(unsigned char character) {
 constexpr bool isDigit(unsigned char character) { return character >= '0' && character <= '9'; }
 
 // Whether all eight bytes of a word are separators, tested at once: white
-// space comes in long runs, and a byte at a time it would cost five times what
-// reading it does. Each byte's high bit carries its own answer, with no carry
-// between bytes once every byte is known to be below 0x80.
+// space comes in long runs, and a byte at a time its cost would be far above
+// that of reading it. Each byte's high bit carries its own answer, with no
+// carry between bytes once every byte is known to be below 0x80.
 constexpr bool allSeparators(std::uint64_t word) {
     constexpr std::uint64_t eachByte = 0x0101010101010101U;
     constexpr std::uint64_t highBits = eachByte * 0x80U;

@@ -314,14 +314,19 @@ TEST_P(Handover, LeavesASeekableInputJustPastTheTenthValue) {
     EXPECT_EQ(readAll(::fileno(input.get())), row.unread);
 }
 
+// A line of more bytes than the program reads at once after the tenth value.
+Leftover moreThanOneRead() {
+    std::string rest(300000, 'x');
+    rest.front() = '\n';
+    return {"more_than_the_program_reads_at_once", "10 1 2 3 4 5 6 7 8 9 10" + rest, rest};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EndToEnd, Handover,
     testing::Values(Leftover{"nothing_after_the_tenth_value", "10 1 2 3 4 5 6 7 8 9 10", ""},
                     Leftover{"the_rest_of_the_line", "10 1 2 3 4 5 6 7 8 9 10 11 rest\nnext line\n",
                              " 11 rest\nnext line\n"},
-                    Leftover{"more_than_the_program_reads_at_once",
-                             "10 1 2 3 4 5 6 7 8 9 10\n" + std::string(300000, 'x'),
-                             "\n" + std::string(300000, 'x')}),
+                    moreThanOneRead()),
     RowName());
 
 // The program starts with its three standard descriptors and nothing else:

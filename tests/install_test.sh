@@ -12,6 +12,8 @@ test -x "$prefix/bin/stack-array" || { echo "no bin/stack-array under the prefix
 page="$prefix/share/man/man1/stack-array.1.gz"
 test -f "$page" || { echo "no share/man/man1/stack-array.1.gz under the prefix"; exit 1; }
 
+! test -e "$prefix/share/lintian" || { echo "a plain install holds what only the Debian package needs"; exit 1; }
+
 warnings=$(gzip -dc "$page" | groff -man -ww -z 2>&1)
 [[ -z "$warnings" ]] || { echo "groff warns:"; echo "$warnings"; exit 1; }
 rendered=$(MANWIDTH=80 man -l "$page" 2>&1)

@@ -32,6 +32,11 @@ for path in ./usr/bin/stack-array ./usr/share/man/man1/stack-array.1.gz ./usr/sh
     grep -q " $path\$" <<<"$contents" || { echo "the package lacks $path"; echo "$contents"; exit 1; }
 done
 
+if grep -E ' \./usr/(include|share/cmake)/' <<<"$contents"; then
+    echo "the package holds the development files above; it is the program's alone"
+    exit 1
+fi
+
 # --display-info shows the informational tags too, among them the hardening ones.
 tags=$(lintian --display-info --fail-on none "${deb[0]}")
 if grep -E '^[EW]: ' <<<"$tags"; then

@@ -39,8 +39,10 @@ License: Expat
 ${license_text}
 ")
 
-install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${debian_doc_dir})
+install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${debian_doc_dir}
+    COMPONENT program)
 if(STACK_ARRAY_HARDEN)
     install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${PROJECT_NAME})
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${PROJECT_NAME}
+        COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
