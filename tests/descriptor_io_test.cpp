@@ -1,0 +1,96 @@
+#include "descriptor_io.hpp"
+
+#include "temporary_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string drain(int descriptor) {
+    std::string text;
+    std::array<char, 1000> chunk{};
+    ssize_t count = 0;
+    while ((count = ::read(descriptor, chunk.data(), chunk.size())) > 0) {
+        text.append(chunk.data(), static_cast<std::size_t>(count));
+    }
+    return text;
+}
+
+// Far more than a pipe holds, in writes larger than the pipe takes at once.
+std::string manyBytes() {
+    std::string text;
+    for (int line = 0; line < 20000; ++line) {
+        text += "Stack [ " + std::to_string(line) + " ]= " + std::to_string(-line) + "\n";
+    }
+    return text;
+}
+
+// A non-blocking pipe fills at once, and takes part of a large write when it
+// has some room: every byte must still arrive, in order, whenever the reader
+// gets to it.
+TEST(WriteAll, WaitsOutAFullNonBlockingPipeAndGoesOnAfterShortWrites) {
+    std::array<int, 2> ends{-1, -1};
+    ASSERT_EQ(::pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK), 0);
+    ASSERT_EQ(::fcntl(ends[0], F_SETFL, 0), 0); // NOLINT(*-vararg): POSIX fcntl; the reader blocks
+    const std::string text = manyBytes();
+    std::string received;
+    std::thread reader([&] { received = drain(ends[0]); });
+    EXPECT_TRUE(writeAll(ends[1], text.data(), text.size())) << std::strerror(errno);
+    ::close(ends[1]);
+    reader.join();
+    ::close(ends[0]);
+    EXPECT_EQ(received.size(), text.size());
+    EXPECT_TRUE(received == text);
+}
+
+TEST(WriteAll, FailsWithTheSystemsReason) {
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC); // NOLINT(*-vararg): POSIX open
+    ASSERT_GE(full, 0);
+    errno = 0;
+    EXPECT_FALSE(writeAll(full, "x\n", 2));
+    EXPECT_EQ(errno, ENOSPC);
+    ::close(full);
+}
+
+// What goes through the stream reaches the descriptor only when the buffer is
+// full or the stream is flushed, and all of it then, in order.
+TEST(DescriptorStreamBuffer, WritesWhenFullAndWhenFlushed) {
+    const File file = temporaryFile();
+    const int descriptor = ::fileno(file.get());
+    DescriptorStreamBuffer buffer(descriptor);
+    std::ostream out(&buffer);
+    out << "held\n";
+    EXPECT_EQ(::lseek(descriptor, 0, SEEK_CUR), 0) << "written before a flush";
+    const std::string text = manyBytes();
+    out << text;
+    EXPECT_GT(::lseek(descriptor, 0, SEEK_CUR), 0) << "a full buffer was not written";
+    out.flush();
+    EXPECT_TRUE(out.good());
+    ASSERT_EQ(::lseek(descriptor, 0, SEEK_SET), 0);
+    EXPECT_TRUE(drain(descriptor) == "held\n" + text);
+}
+
+TEST(DescriptorStreamBuffer, FailsTheStreamWithTheSystemsReason) {
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC); // NOLINT(*-vararg): POSIX open
+    ASSERT_GE(full, 0);
+    DescriptorStreamBuffer buffer(full);
+    std::ostream out(&buffer);
+    errno = 0;
+    out << "Stack [ 0 ]= 1" << std::endl;
+    EXPECT_TRUE(out.bad());
+    EXPECT_EQ(errno, ENOSPC);
+    ::close(full);
+}
+
+} // namespace
