@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the portable archive and checks that it holds the program, its man
 # page, the README and the licence, and that the program needs no dynamic
-# loader, so it runs on any Linux of its architecture.
+# loader, so it runs on any Linux of its architecture. Any arguments after the
+# archive's name are the emulator that runs the program of another machine.
 set -euo pipefail
 cpack_command=$1
 build_dir=$2
 name=$3
+emulator=("${@:4}")
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
@@ -26,6 +28,6 @@ if readelf -l "$program" | grep -q INTERP; then
     readelf -l "$program" | grep -A1 INTERP
     exit 1
 fi
-output=$(echo '1 7 8 9 10 11 12 13 14 15 16' | "$program" | head -n 1)
-[[ "$output" == 'Stack [ 0 ]= 7' ]] || { echo "the archived program printed '$output'"; exit 1; }
+output=$(echo '1 7 8 9 10 11 12 13 14 15 16' | "${emulator[@]}" "$program")
+[[ "${output%%$'\n'*}" == 'Stack [ 0 ]= 7' ]] || { echo "the archived program printed '$output'"; exit 1; }
 echo "archive: $name.tar.gz holds the static program, its man page, README and licence"

@@ -40,6 +40,8 @@ enum class Setting {
 constexpr rlim_t limitedAddressSpace = rlim_t{512} << 20U;
 // Counted in 64 bits, which the reservation needs whatever the machine's size_t.
 constexpr std::uint64_t largeReservation = std::uint64_t{8} << 30U; // a capacity of 2000000000
+// Where size_t has 32 bits, the array of that capacity can never be made.
+constexpr bool twoBillionCellsFit = largeReservation <= SIZE_MAX;
 
 struct Golden {
     const char* name;
@@ -163,16 +165,12 @@ Outcome run(const Golden& row, Plumbing plumbing) {
 // Whether this machine lets a process reserve so much address space at once,
 // as the allocator does for a large array. Linux's default overcommit
 // heuristic refuses 8 GiB on a machine with less memory than that.
-bool canReserve(std::uint64_t bytes) {
-    if (bytes > SIZE_MAX) {
-        return false;
-    }
-    const auto size = static_cast<std::size_t>(bytes);
-    void* reservation = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+bool canReserve(std::size_t bytes) {
+    void* reservation = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (reservation == MAP_FAILED) { // NOLINT(*-pro-type-cstyle-cast,*-int-to-ptr): the macro is POSIX's
         return false;
     }
-    ::munmap(reservation, size);
+    ::munmap(reservation, bytes);
     return true;
 }
 
@@ -182,7 +180,8 @@ class EndToEnd : public testing::TestWithParam<Case> {};
 // come before the diagnostic that ends the run.
 TEST_P(EndToEnd, MatchesGolden) {
     const Golden& row = GetParam().golden;
-    if (row.reserves > 0 && !canReserve(row.reserves)) {
+    // Only rows whose reservation fits in size_t reserve anything.
+    if (row.reserves > 0 && !canReserve(static_cast<std::size_t>(row.reserves))) {
         GTEST_SKIP() << "this machine refuses a reservation of " << (row.reserves >> 30U) << " GiB";
     }
     const bool shared = GetParam().plumbing == Plumbing::sharedPipe;
@@ -217,8 +216,11 @@ std::vector<Golden> goldens() {
          "Stack [ 5 ]= 6\nStack [ 6 ]= 7\nStack [ 7 ]= 8\nStack [ 8 ]= 9\n",
          "", 0},
         {"capacity_10_writes_nothing", "10 1 2 3 4 5 6 7 8 9 10\n", "", "", 0},
-        {"capacity_2000000000_succeeds_and_writes_nothing", "2000000000 1 2 3 4 5 6 7 8 9 10\n", "", "", 0,
-         Setting::plain, largeReservation},
+        twoBillionCellsFit
+            ? Golden{"capacity_2000000000_succeeds_and_writes_nothing", "2000000000 1 2 3 4 5 6 7 8 9 10\n",
+                     "", "", 0, Setting::plain, largeReservation}
+            : Golden{"capacity_2000000000_overflows_the_size_of_memory", "2000000000 1 2 3 4 5 6 7 8 9 10\n",
+                     "", "stack-array: capacity 2000000000: cannot allocate memory\n", 1},
         {"capacity_0_finds_the_stack_empty_ten_times", "0 1 2 3 4 5 6 7 8 9 10\n",
          "The Stack is empty\nThe Stack is empty\nThe Stack is empty\nThe Stack is empty\n"
          "The Stack is empty\nThe Stack is empty\nThe Stack is empty\nThe Stack is empty\n"

@@ -88,17 +88,26 @@ std::optional<Blocked> blockedCall(pid_t process, bool& readable) {
     return call;
 }
 
+// The numbers of the system calls the program's process makes. Under an
+// emulator that process is this machine's, whatever the program's own.
+#ifdef PROGRAM_SYS_read
+constexpr long programRead = PROGRAM_SYS_read;
+constexpr std::array<long, 2> programPolls{PROGRAM_SYS_poll, PROGRAM_SYS_ppoll};
+#elif defined(SYS_poll)
+constexpr long programRead = SYS_read;
+constexpr std::array<long, 2> programPolls{SYS_poll, SYS_ppoll};
+#else
+constexpr long programRead = SYS_read;
+constexpr std::array<long, 1> programPolls{SYS_ppoll};
+#endif
+
 bool isOneOf(const Blocked& call, std::initializer_list<Call> calls) {
     return std::any_of(calls.begin(), calls.end(), [&](Call wanted) {
         switch (wanted) {
         case Call::readOfStdin:
-            return call.number == SYS_read && call.firstArgument == "0x0";
+            return call.number == programRead && call.firstArgument == "0x0";
         case Call::poll:
-#ifdef SYS_poll
-            return call.number == SYS_poll || call.number == SYS_ppoll;
-#else
-            return call.number == SYS_ppoll;
-#endif
+            return std::find(programPolls.begin(), programPolls.end(), call.number) != programPolls.end();
         }
         return false;
     });
@@ -206,7 +215,7 @@ pid_t start(const Launch& launch, std::vector<std::string> command) {
     }
     arguments.push_back(nullptr);
 
-    std::string preload = "LD_PRELOAD=" + launch.preload;
+    std::string preload = PRELOAD_SETTING + launch.preload;
     std::vector<char*> environment;
     // NOLINTNEXTLINE(*-inefficient-vector-operation): environ's length is found by walking it
     for (char** variable = environ; *variable != nullptr; ++variable) { // NOLINT(*-pointer-arithmetic)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <iostream>
 #include <limits>
@@ -127,16 +128,35 @@ std::int32_t pushSevenAndReadTop(std::int32_t capacity) {
     return stack.top();
 }
 
-class NegativeCapacity : public testing::TestWithParam<std::int32_t> {};
+struct RefusedCapacity {
+    const char* name;
+    std::int32_t capacity;
+};
 
-TEST_P(NegativeCapacity, IsRefusedBeforeAnyAllocation) {
+class Refused : public testing::TestWithParam<RefusedCapacity> {};
+
+// Refused before anything is allocated: a negative capacity by the stack
+// itself, and one whose array's size overflows size_t by new[].
+TEST_P(Refused, IsRefusedBeforeAnyAllocation) {
     const std::size_t before = allocationCount();
-    EXPECT_THROW(static_cast<void>(pushSevenAndReadTop(GetParam())), std::bad_array_new_length);
+    EXPECT_THROW(static_cast<void>(pushSevenAndReadTop(GetParam().capacity)), std::bad_array_new_length);
     EXPECT_EQ(allocationCount(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(StackArray, NegativeCapacity,
-                         testing::Values(-1, std::numeric_limits<std::int32_t>::min()));
+// The sizes overflow only where size_t has 32 bits, as on i686: from 2^30
+// cells of 4 bytes. Elsewhere no 32-bit capacity makes them overflow.
+std::vector<RefusedCapacity> refusedCapacities() {
+    constexpr std::int32_t largest = std::numeric_limits<std::int32_t>::max();
+    std::vector<RefusedCapacity> rows{{"minus_one", -1},
+                                      {"smallest", std::numeric_limits<std::int32_t>::min()}};
+    if (static_cast<std::size_t>(largest) > SIZE_MAX / sizeof(std::int32_t)) {
+        rows.push_back({"two_to_the_thirtieth_overflows_the_size", std::int32_t{1} << 30U});
+        rows.push_back({"largest_overflows_the_size", largest});
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Capacity, Refused, testing::ValuesIn(refusedCapacities()), RowName());
 
 TEST(StackArray, NoOperationAfterConstructionAllocates) {
     StackArray stack(2);
