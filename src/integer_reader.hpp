@@ -1,9 +1,10 @@
 #pragma once
 
+#include "byte_blocks.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -25,27 +26,6 @@ constexpr bool isSeparator(unsigned char character) {
 }
 
 constexpr bool isDigit(unsigned char character) { return character >= '0' && character <= '9'; }
-
-// Whether all eight bytes of a word are separators, tested at once: white
-// space comes in long runs, and a byte at a time its cost would be far above
-// that of reading it. Each byte's high bit carries its own answer, with no
-// carry between bytes once every byte is known to be below 0x80.
-constexpr bool allSeparators(std::uint64_t word) {
-    constexpr std::uint64_t eachByte = 0x0101010101010101U;
-    constexpr std::uint64_t highBits = eachByte * 0x80U;
-    constexpr std::uint64_t lowBits = eachByte * 0x7fU;
-    if ((word & highBits) != 0) {
-        return false;
-    }
-    // A byte of word ^ spaces is zero exactly where word holds a space.
-    const std::uint64_t spaceDistance = word ^ (eachByte * ' ');
-    const std::uint64_t isSpace = ~(((spaceDistance & lowBits) + lowBits) | spaceDistance) & highBits;
-    // Adding 0x80 - n sets a byte's high bit exactly when the byte is at least n.
-    const std::uint64_t atLeastTab = word + eachByte * (0x80U - '\t');
-    const std::uint64_t pastReturn = word + eachByte * (0x80U - '\r' - 1U);
-    const std::uint64_t isTabToReturn = atLeastTab & ~pastReturn & highBits;
-    return (isSpace | isTabToReturn) == highBits;
-}
 
 // Reads whitespace-separated items from a byte source through a buffer of its
 // own, accepting an item only when the whole of it is an optional sign and
@@ -87,7 +67,7 @@ public:
         while (available() || refill()) {
             const char* digit = position;
             if (magnitude == 0) {
-                digit = skipZeroWords(digit);
+                digit = skipZeroBlocks(digit);
             }
             for (; digit != end && isDigit(static_cast<unsigned char>(*digit)); ++digit) {
                 if (!tooLarge) {
@@ -124,24 +104,12 @@ private:
     static constexpr int decimalBase = 10;
     static constexpr std::int64_t largestMagnitude = std::numeric_limits<std::int32_t>::max();
 
-    static constexpr std::ptrdiff_t wordSize = sizeof(std::uint64_t);
-
     [[nodiscard]] bool available() const { return position != end; }
-
-    // The eight bytes from bytes on, in whatever order the machine keeps them:
-    // the word tests look at every byte alike.
-    static std::uint64_t wordAt(const char* bytes) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes, sizeof word);
-        return word;
-    }
 
     // Moves to the first byte that is not a separator; false when there is none.
     bool skipSeparators() {
         do {
-            while (end - position >= wordSize && allSeparators(wordAt(position))) {
-                position += wordSize;
-            }
+            position = skipSeparatorBlocks(position);
             while (available() && isSeparator(static_cast<unsigned char>(*position))) {
                 ++position;
             }
@@ -152,11 +120,18 @@ private:
         return false;
     }
 
-    // Leading zeros add nothing to the value, so they go eight at a time.
-    const char* skipZeroWords(const char* digit) const {
-        constexpr std::uint64_t zeros = 0x0101010101010101U * '0';
-        while (end - digit >= wordSize && wordAt(digit) == zeros) {
-            digit += wordSize;
+    // White space comes in long runs, so it goes a block at a time.
+    const char* skipSeparatorBlocks(const char* byte) const {
+        while (end - byte >= blockSize && blockIsAllSeparators(byte)) {
+            byte += blockSize;
+        }
+        return byte;
+    }
+
+    // Leading zeros add nothing to the value, so they go a block at a time.
+    const char* skipZeroBlocks(const char* digit) const {
+        while (end - digit >= blockSize && blockIsAllZeros(digit)) {
+            digit += blockSize;
         }
         return digit;
     }
@@ -178,8 +153,10 @@ private:
         return true;
     }
 
+    // Aligned to the block, so that each block the scan tests covers whole
+    // cache lines; first, so that the alignment costs the least padding.
+    alignas(blockSize) std::array<char, bufferSize> buffer;
     Source source;
-    std::array<char, bufferSize> buffer;
     const char* position = buffer.data();
     const char* end = buffer.data();
     bool finished = false;

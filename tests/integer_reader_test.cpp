@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -75,22 +76,62 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"junk_outranks_range", "99999999999x", notAnInteger, 0}),
     RowName());
 
-// The word-wide test must agree with the byte test for every byte value in
-// every position of a word that is otherwise all separators.
-TEST(ReadInteger, WordOfSeparatorsAgreesWithTheByteTest) {
+// The block tests must agree with the byte tests for every byte value in
+// every lane of a block that is otherwise all separators, or all zeros.
+TEST(ByteBlocks, AgreeWithTheByteTestsForEveryByteInEveryLane) {
     constexpr int byteValues = 256;
-    for (std::size_t place = 0; place < sizeof(std::uint64_t); ++place) {
+    const auto lanes = static_cast<std::size_t>(blockSize);
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
         for (int byte = 0; byte < byteValues; ++byte) {
-            std::array<unsigned char, sizeof(std::uint64_t)> bytes{};
-            bytes.fill('\t');
-            bytes.at(place) = static_cast<unsigned char>(byte);
-            std::uint64_t word = 0;
-            std::memcpy(&word, bytes.data(), sizeof word);
-            EXPECT_EQ(allSeparators(word), isSeparator(static_cast<unsigned char>(byte)))
-                << "byte " << byte << " at " << place;
+            std::string separators(lanes, '\t');
+            std::string zeros(lanes, '0');
+            separators[lane] = static_cast<char>(byte);
+            zeros[lane] = static_cast<char>(byte);
+            EXPECT_EQ(blockIsAllSeparators(separators.data()), isSeparator(static_cast<unsigned char>(byte)))
+                << "byte " << byte << " in lane " << lane;
+            EXPECT_EQ(blockIsAllZeros(zeros.data()), byte == '0') << "byte " << byte << " in lane " << lane;
         }
     }
 }
+
+struct RefillCase {
+    const char* name;
+    std::string input;
+    std::size_t chunk; // the bytes each read gives
+    ReadStatus status;
+    std::int32_t value;
+};
+
+void PrintTo(const RefillCase& row, std::ostream* out) { *out << row.name; }
+
+class ReadAcrossRefills : public testing::TestWithParam<RefillCase> {};
+
+// Where a refill cuts a token, the bytes that come next continue it: zeros
+// after a digit are digits of the value, whatever the block tests skip.
+TEST_P(ReadAcrossRefills, ContinuesTheTokenWhereTheLastReadCutIt) {
+    const RefillCase& row = GetParam();
+    Reader reader(ChunkedSource(row.input, row.chunk));
+    const ReadResult result = reader.next();
+    EXPECT_EQ(result.status, row.status);
+    if (row.status == ok) {
+        EXPECT_EQ(result.value, row.value);
+    }
+}
+
+constexpr auto blockBytes = static_cast<std::size_t>(blockSize);
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, ReadAcrossRefills,
+    testing::Values(RefillCase{"zeros_after_a_digit_in_the_next_read", "        1000000000", 9, ok,
+                               1000000000},
+                    RefillCase{"a_block_of_zeros_after_a_digit_in_the_next_read",
+                               std::string(blockBytes - 1, ' ') + "1" + std::string(blockBytes, '0') + " ",
+                               blockBytes, outOfRange, 0},
+                    RefillCase{"blocks_of_leading_zeros_across_reads",
+                               std::string(2 * blockBytes, '0') + "42 ", blockBytes + 3, ok, 42},
+                    RefillCase{"a_block_of_separators_ends_a_read", std::string(blockBytes, ' ') + "-7 ",
+                               blockBytes, ok, -7}),
+    RowName());
 
 TEST(ReadInteger, ReadsTokensOneAfterAnotherUntilTheEnd) {
     Reader reader(ChunkedSource("1 -2\n+3", 2));

@@ -3,9 +3,10 @@
 // first that fails, is compared with a model built on std::from_chars over the
 // whitespace-separated token. Any difference aborts with both results.
 //
-// The first byte sets the chunk size (its low seven bits, plus one) and
-// whether the source fails where its bytes end (its high bit) instead of
-// reporting the end of the input.
+// The first byte sets the chunk size and whether the source fails where its
+// bytes end (its high bit) instead of reporting the end of the input. Its low
+// seven bits give chunks of 1 to 64 bytes, to cut tokens anywhere, or of 8 to
+// 512 bytes in steps of 8, well past the block that the reader tests at once.
 
 #include "integer_reader.hpp"
 
@@ -25,6 +26,13 @@ namespace {
 
 constexpr std::uint8_t failAtEndBit = 0x80U;
 constexpr std::uint8_t chunkBits = 0x7fU;
+constexpr std::size_t smallChunks = 64;
+constexpr std::size_t largeChunkStep = 8;
+
+std::size_t chunkSize(std::uint8_t first) {
+    const std::size_t bits = first & chunkBits;
+    return bits < smallChunks ? bits + 1 : (bits - smallChunks + 1) * largeChunkStep;
+}
 
 // The model's own view of the C locale's white space.
 constexpr std::string_view whitespace = " \t\n\v\f\r";
@@ -77,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::span<const std::uint8_t> bytes(data, size);
     const bool failAtEnd = (bytes[0] & failAtEndBit) != 0;
-    const std::size_t chunk = (bytes[0] & chunkBits) + std::size_t{1};
+    const std::size_t chunk = chunkSize(bytes[0]);
     std::string_view rest(
         reinterpret_cast<const char*>(bytes.subspan(1).data()), // NOLINT(*-reinterpret-cast)
         size - 1);
