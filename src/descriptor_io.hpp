@@ -28,8 +28,13 @@ inline bool awaitDescriptor(int descriptor, short events) {
     }
 }
 
-// Whether a call failed only because the descriptor is non-blocking and not ready.
-inline bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+// Whether a call on the descriptor that just failed, with errno, is to be
+// made again: it was interrupted, or it would have blocked and the
+// descriptor is now ready for events.
+inline bool mayRetry(int descriptor, short events) {
+    const bool wouldBlock = errno == EAGAIN || errno == EWOULDBLOCK;
+    return errno == EINTR || (wouldBlock && awaitDescriptor(descriptor, events));
+}
 
 // Writes all of size bytes, going on after short writes; false, with errno,
 // when the descriptor fails.
@@ -39,9 +44,7 @@ inline bool writeAll(int descriptor, const char* bytes, std::size_t size) {
         if (count >= 0) {
             bytes += count;
             size -= static_cast<std::size_t>(count);
-        } else if (errno == EINTR || (wouldBlock(errno) && awaitDescriptor(descriptor, POLLOUT))) {
-            continue;
-        } else {
+        } else if (!mayRetry(descriptor, POLLOUT)) {
             return false;
         }
     }
@@ -61,7 +64,7 @@ public:
             if (count >= 0) {
                 return count;
             }
-            if (errno != EINTR && !(wouldBlock(errno) && awaitDescriptor(fd, POLLIN))) {
+            if (!mayRetry(fd, POLLIN)) {
                 return -1;
             }
         }

@@ -71,21 +71,15 @@ bool hasEnded(pid_t process) {
            info.si_pid == process;
 }
 
-// The system call a process is blocked in, as /proc shows it: its number and
-// first argument. Nothing while it runs, or where /proc cannot be read.
-struct Blocked {
-    long number = -1;
-    std::string firstArgument;
-};
-std::optional<Blocked> blockedCall(pid_t process, bool& readable) {
+// What /proc says of the system call a process is in: its number and its
+// arguments, or "running"; nothing where the file cannot be read.
+std::optional<std::string> systemCallOf(pid_t process) {
     std::ifstream file("/proc/" + std::to_string(process) + "/syscall");
     std::string line;
-    readable = file && std::getline(file, line);
-    Blocked call;
-    if (!readable || !(std::istringstream(line) >> call.number >> call.firstArgument)) {
+    if (!file || !std::getline(file, line)) {
         return std::nullopt;
     }
-    return call;
+    return line;
 }
 
 // The numbers of the system calls the program's process makes. Under an
@@ -101,13 +95,19 @@ constexpr long programRead = SYS_read;
 constexpr std::array<long, 1> programPolls{SYS_ppoll};
 #endif
 
-bool isOneOf(const Blocked& call, std::initializer_list<Call> calls) {
+// Whether a line of /proc/PID/syscall shows the process blocked in one of the calls.
+bool isBlockedInOneOf(const std::string& systemCall, std::initializer_list<Call> calls) {
+    long number = -1;
+    std::string firstArgument;
+    if (!(std::istringstream(systemCall) >> number >> firstArgument)) {
+        return false; // running
+    }
     return std::any_of(calls.begin(), calls.end(), [&](Call wanted) {
         switch (wanted) {
         case Call::readOfStdin:
-            return call.number == programRead && call.firstArgument == "0x0";
+            return number == programRead && firstArgument == "0x0";
         case Call::poll:
-            return std::find(programPolls.begin(), programPolls.end(), call.number) != programPolls.end();
+            return std::find(programPolls.begin(), programPolls.end(), number) != programPolls.end();
         }
         return false;
     });
@@ -263,12 +263,11 @@ Seen awaitBlockedIn(pid_t process, std::initializer_list<Call> calls) {
         if (hasEnded(process)) {
             return Seen::ended;
         }
-        bool readable = false;
-        const std::optional<Blocked> call = blockedCall(process, readable);
-        if (!readable) {
+        const std::optional<std::string> systemCall = systemCallOf(process);
+        if (!systemCall) {
             return Seen::unknowable;
         }
-        if (call && isOneOf(*call, calls)) {
+        if (isBlockedInOneOf(*systemCall, calls)) {
             return Seen::blocked;
         }
         std::this_thread::sleep_for(pollInterval);
