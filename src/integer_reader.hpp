@@ -32,8 +32,8 @@ constexpr bool isDigit(unsigned char character) { return character >= '0' && cha
 // decimal digits within the range of a 32-bit integer. Digits are folded in as
 // they arrive, so a token of any length costs no more than the buffer. The
 // source is any callable that fills a buffer as read(2) does, giving the count,
-// 0 at the end or -1 with errno, such as FileDescriptorSource. On readError,
-// errno tells why the source failed.
+// 0 at the end or -1 on failure, such as ChannelSource. On readError, the
+// source's failing call is the last that the reader made.
 template <typename Source> class IntegerReader {
 public:
     static constexpr std::size_t bufferSize = std::size_t{64} << 10U;

@@ -1,18 +1,16 @@
-#include "descriptor_io.hpp"
+#include "channel_stream_buffer.hpp"
 #include "integer_reader.hpp"
 #include "stack_array.hpp"
-
-#include <unistd.h>
+#include "system_io.hpp"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <new>
@@ -25,7 +23,7 @@ namespace {
 constexpr int valueCount = 10;
 constexpr int capacityItem = 0; // items are numbered: the capacity, then values 1 to valueCount
 
-using StdinReader = IntegerReader<FileDescriptorSource>;
+using StdinReader = IntegerReader<std::reference_wrapper<ChannelSource>>;
 
 struct Item {
     int number;
@@ -67,7 +65,7 @@ public:
     ~Diagnostic() {
         line[length] = '\n'; // NOLINT(*-constant-array-index): operator<< leaves room for it
         // Nothing is left to tell of a failure to write to stderr itself.
-        static_cast<void>(writeAll(STDERR_FILENO, line.data(), length + 1));
+        static_cast<void>(writeAll(standardErrors(), line.data(), length + 1));
     }
 
     Diagnostic(const Diagnostic&) = delete;
@@ -82,10 +80,8 @@ private:
     std::size_t length = 0;
 };
 
-// Must be called right after the failing call, before anything can reset errno.
-void reportWithSystemReason(std::string_view what) {
-    const int error = errno;
-    Diagnostic() << what << ": " << std::strerror(error); // NOLINT(concurrency-mt-unsafe): one thread
+void reportWithSystemReason(std::string_view what, SystemError error) {
+    Diagnostic() << what << ": " << describe(error);
 }
 
 void reportNoMemoryFor(std::int32_t capacity) {
@@ -108,7 +104,8 @@ std::optional<std::int32_t> readItem(StdinReader& reader, Item item) {
         Diagnostic() << item << ": out of range";
         break;
     case ReadStatus::readError:
-        reportWithSystemReason("read error");
+        // The source's failing call is the last the program has made.
+        reportWithSystemReason("read error", lastSystemError());
         break;
     }
     return std::nullopt;
@@ -136,7 +133,7 @@ std::optional<std::int32_t> capacityBeingMade;
 }
 
 // Feeds the values to the stack, writing it out whenever a value finds it full.
-int feedValues(StackArray& stack, StdinReader& reader) {
+int feedValues(StackArray& stack, StdinReader& reader, const ChannelStreamBuffer& stdoutBuffer) {
     for (int number = 1; number <= valueCount; ++number) {
         const std::optional<std::int32_t> value = readItem(reader, Item{number});
         if (!value) {
@@ -148,8 +145,11 @@ int feedValues(StackArray& stack, StdinReader& reader) {
             // dump sends it as soon as the value that triggers it has come.
             std::cout.flush();
             // Going on after a lost dump would only lose more of the output.
-            if (!std::cout) {
-                reportWithSystemReason("write error");
+            // A reader that went away has nothing more to hear.
+            if (const std::optional<SystemError> failure = stdoutBuffer.failure()) {
+                if (!isReaderGone(*failure)) {
+                    reportWithSystemReason("write error", *failure);
+                }
                 return EXIT_FAILURE;
             }
             stack.clear();
@@ -171,7 +171,7 @@ void makeStack(std::optional<StackArray>& stack, std::int32_t capacity) {
     capacityBeingMade.reset();
 }
 
-int run(StdinReader& reader) {
+int run(StdinReader& reader, const ChannelStreamBuffer& stdoutBuffer) {
     const std::optional<std::int32_t> capacity = readItem(reader, Item{capacityItem});
     if (!capacity) {
         return EXIT_FAILURE;
@@ -182,7 +182,7 @@ int run(StdinReader& reader) {
     }
     std::optional<StackArray> stack;
     makeStack(stack, *capacity);
-    return stack ? feedValues(*stack, reader) : EXIT_FAILURE;
+    return stack ? feedValues(*stack, reader, stdoutBuffer) : EXIT_FAILURE;
 }
 
 } // namespace
@@ -191,16 +191,14 @@ int main() {
     runtimeTerminate = std::set_terminate(terminateUnlessMakingTheStack);
     // The stack writes through std::cout; under it goes a buffer that waits
     // out a non-blocking stdout instead of failing.
-    DescriptorStreamBuffer stdoutBuffer(STDOUT_FILENO);
+    ChannelStreamBuffer stdoutBuffer(standardOutput());
     std::streambuf* const runtimeBuffer = std::cout.rdbuf(&stdoutBuffer);
-    StdinReader reader{FileDescriptorSource(STDIN_FILENO)};
-    const int status = run(reader);
+    ChannelSource input(standardInput());
+    StdinReader reader{std::ref(input)};
+    const int status = run(reader, stdoutBuffer);
     // The runtime flushes std::cout once more at exit, when stdoutBuffer is gone.
     std::cout.rdbuf(runtimeBuffer);
-    // What was read ahead goes back to a seekable input, so that whoever reads
-    // it next starts just after the last item read. A pipe cannot take it back.
-    if (reader.unconsumed() > 0) {
-        static_cast<void>(::lseek(STDIN_FILENO, -static_cast<off_t>(reader.unconsumed()), SEEK_CUR));
-    }
+    // Whoever reads the input next starts just after the last item read.
+    input.giveBack(reader.unconsumed());
     return status;
 }

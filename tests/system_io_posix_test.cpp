@@ -1,4 +1,5 @@
-#include "descriptor_io.hpp"
+#include "channel_stream_buffer.hpp"
+#include "system_io.hpp"
 
 #include "temporary_file.hpp"
 
@@ -57,18 +58,17 @@ TEST(WriteAll, WaitsOutAFullNonBlockingPipeAndGoesOnAfterShortWrites) {
 TEST(WriteAll, FailsWithTheSystemsReason) {
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC); // NOLINT(*-vararg): POSIX open
     ASSERT_GE(full, 0);
-    errno = 0;
     EXPECT_FALSE(writeAll(full, "x\n", 2));
-    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(lastSystemError().code, ENOSPC);
     ::close(full);
 }
 
 // What goes through the stream reaches the descriptor only when the buffer is
 // full or the stream is flushed, and all of it then, in order.
-TEST(DescriptorStreamBuffer, WritesWhenFullAndWhenFlushed) {
+TEST(ChannelStreamBuffer, WritesWhenFullAndWhenFlushed) {
     const File file = temporaryFile();
     const int descriptor = ::fileno(file.get());
-    DescriptorStreamBuffer buffer(descriptor);
+    ChannelStreamBuffer buffer(descriptor);
     std::ostream out(&buffer);
     out << "held\n";
     EXPECT_EQ(::lseek(descriptor, 0, SEEK_CUR), 0) << "written before a flush";
@@ -81,15 +81,16 @@ TEST(DescriptorStreamBuffer, WritesWhenFullAndWhenFlushed) {
     EXPECT_TRUE(drain(descriptor) == "held\n" + text);
 }
 
-TEST(DescriptorStreamBuffer, FailsTheStreamWithTheSystemsReason) {
+TEST(ChannelStreamBuffer, FailsTheStreamWithTheSystemsReason) {
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC); // NOLINT(*-vararg): POSIX open
     ASSERT_GE(full, 0);
-    DescriptorStreamBuffer buffer(full);
+    ChannelStreamBuffer buffer(full);
     std::ostream out(&buffer);
-    errno = 0;
+    EXPECT_FALSE(buffer.failure());
     out << "Stack [ 0 ]= 1" << std::endl;
     EXPECT_TRUE(out.bad());
-    EXPECT_EQ(errno, ENOSPC);
+    ASSERT_TRUE(buffer.failure());
+    EXPECT_EQ(buffer.failure()->code, ENOSPC);
     ::close(full);
 }
 

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <poll.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+// The few calls in which systems differ, for POSIX: the standard streams as
+// descriptors, read and written as they are handed over. A parent may have
+// left O_NONBLOCK set on a pipe it shares with the program; the flag belongs
+// to the open file description, which other processes share, so it is never
+// changed here. A call that would block waits for the descriptor with poll
+// instead.
+
+using Channel = int;
+
+inline Channel standardInput() { return STDIN_FILENO; }
+inline Channel standardOutput() { return STDOUT_FILENO; }
+inline Channel standardErrors() { return STDERR_FILENO; }
+
+// Why a call failed, kept from the moment it did.
+struct SystemError {
+    int code;
+};
+
+// Must be called right after the failing call, before anything can reset errno.
+inline SystemError lastSystemError() { return {errno}; }
+
+inline std::string_view describe(SystemError error) {
+    return std::strerror(error.code); // NOLINT(concurrency-mt-unsafe): one thread
+}
+
+// A reader that went away ends the program by SIGPIPE before write returns;
+// one that ignores SIGPIPE has asked to hear of EPIPE like any other failure.
+inline bool isReaderGone(SystemError /*error*/) { return false; }
+
+// Waits until the descriptor is ready for events; false, with errno, when it
+// cannot be waited for.
+inline bool awaitDescriptor(Channel descriptor, short events) {
+    pollfd ready{descriptor, events, 0};
+    for (;;) {
+        if (::poll(&ready, 1, -1) >= 0) {
+            return true;
+        }
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+// Whether a call on the descriptor that just failed, with errno, is to be
+// made again: it was interrupted, or it would have blocked and the
+// descriptor is now ready for events.
+inline bool mayRetry(Channel descriptor, short events) {
+    const bool wouldBlock = errno == EAGAIN || errno == EWOULDBLOCK;
+    return errno == EINTR || (wouldBlock && awaitDescriptor(descriptor, events));
+}
+
+// Writes all of size bytes, going on after short writes; false, with the
+// error for lastSystemError, when the descriptor fails.
+inline bool writeAll(Channel descriptor, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t count = ::write(descriptor, bytes, size);
+        if (count >= 0) {
+            bytes += count;
+            size -= static_cast<std::size_t>(count);
+        } else if (!mayRetry(descriptor, POLLOUT)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A byte source over a descriptor. Each call takes whatever the descriptor
+// has ready, up to size bytes, so a pipe fed by hand is read as soon as
+// anything arrives. Gives the count, 0 at the end, or -1 with the error for
+// lastSystemError.
+class ChannelSource {
+public:
+    explicit ChannelSource(Channel descriptor) : fd(descriptor) {}
+
+    std::ptrdiff_t operator()(char* buffer, std::size_t size) const {
+        for (;;) {
+            const ssize_t count = ::read(fd, buffer, size);
+            if (count >= 0) {
+                return count;
+            }
+            if (!mayRetry(fd, POLLIN)) {
+                return -1;
+            }
+        }
+    }
+
+    // Moves a seekable input back over the bytes read but not used, so that
+    // whoever reads it next starts just after the last of those used. A pipe
+    // cannot take them back, and is left as it is.
+    void giveBack(std::size_t unused) const {
+        if (unused > 0) {
+            static_cast<void>(::lseek(fd, -static_cast<off_t>(unused), SEEK_CUR));
+        }
+    }
+
+private:
+    Channel fd;
+};
