@@ -1,7 +1,8 @@
 # What `cmake --install` puts where, in components: program (the program, its
 # man page and documents), development (the stack's header and CMake package)
 # and debian (what only the Debian package needs, left out of a plain install).
-# Then CPack: the Debian package, or the portable archive of a static build.
+# Then CPack: the Debian package, the portable archive of a static build, or
+# the ZIP of the Windows program.
 
 find_program(GZIP_PROGRAM gzip REQUIRED)
 # gzip_at_configure INPUT OUTPUT: -n keeps names and times out of the file, so
@@ -14,10 +15,18 @@ endfunction()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/src/debian/changelog ${PROJECT_SOURCE_DIR}/LICENSE)
 
-configure_file(src/stack-array.1.in stack-array.1 @ONLY)
-gzip_at_configure(${PROJECT_BINARY_DIR}/stack-array.1 ${PROJECT_BINARY_DIR}/stack-array.1.gz)
-install(TARGETS stack-array COMPONENT program)
-install(FILES ${PROJECT_BINARY_DIR}/stack-array.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+if(WIN32)
+    # Unpacked anywhere, the program stands beside what tells of it; Windows
+    # has no man pages.
+    install(TARGETS stack-array DESTINATION . COMPONENT program)
+    install(FILES README.md LICENSE DESTINATION . COMPONENT program)
+else()
+    configure_file(src/stack-array.1.in stack-array.1 @ONLY)
+    gzip_at_configure(${PROJECT_BINARY_DIR}/stack-array.1 ${PROJECT_BINARY_DIR}/stack-array.1.gz)
+    install(TARGETS stack-array COMPONENT program)
+    install(FILES ${PROJECT_BINARY_DIR}/stack-array.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT program)
+endif()
 
 # The stack for other CMake projects: find_package(stack-array CONFIG) gives
 # stack-array::stack-array. A header has no architecture, so neither has the
@@ -42,11 +51,15 @@ function(install_components_in_package)
     set(CPACK_INSTALL_CMAKE_PROJECTS "${projects}" PARENT_SCOPE)
 endfunction()
 
-if(STACK_ARRAY_FULLY_STATIC)
+string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" platform)
+set(portable_archive_name ${PROJECT_NAME}-${PROJECT_VERSION}-${platform})
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_FILE_NAME ${portable_archive_name})
+    install_components_in_package(program)
+elseif(STACK_ARRAY_FULLY_STATIC)
     # For users outside Debian: the program with its page and documents.
     set(CPACK_GENERATOR TGZ)
-    string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" platform)
-    set(portable_archive_name ${PROJECT_NAME}-${PROJECT_VERSION}-${platform})
     set(CPACK_PACKAGE_FILE_NAME ${portable_archive_name})
     install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
     install_components_in_package(program)

@@ -43,6 +43,15 @@ constexpr std::uint64_t largeReservation = std::uint64_t{8} << 30U; // a capacit
 // Where size_t has 32 bits, the array of that capacity can never be made.
 constexpr bool twoBillionCellsFit = largeReservation <= SIZE_MAX;
 
+struct Expected {
+    std::string stdoutText;
+    std::string stderrText;
+    int status;
+};
+
+// Each row's expectation holds for Linux and for Windows, but where it says
+// what Windows gives instead: wine's text of a system error, and what comes
+// of its ways with a pipe's reader gone and with Ctrl-Z.
 struct Golden {
     const char* name;
     std::string_view input;
@@ -51,7 +60,30 @@ struct Golden {
     int status;
     Setting setting = Setting::plain;
     std::uint64_t reserves = 0; // bytes of address space the case needs at once
+    std::optional<Expected> onWindows = std::nullopt;
 };
+
+// Lines as the program under test writes them: a Windows program ends each
+// with CR LF.
+std::string asWritten(std::string_view lines) {
+    std::string text;
+    for (const char character : lines) {
+        if (character == '\n' && programIsForWindows()) {
+            text += '\r';
+        }
+        text += character;
+    }
+    return text;
+}
+
+// What the row expects of the program under test.
+Expected expectedOf(const Golden& row) {
+    Expected expected{std::string(row.stdoutText), std::string(row.stderrText), row.status};
+    if (programIsForWindows() && row.onWindows) {
+        expected = *row.onWindows;
+    }
+    return {asWritten(expected.stdoutText), asWritten(expected.stderrText), expected.status};
+}
 
 enum class Plumbing {
     files,      // stdin, stdout and stderr are regular files
@@ -185,15 +217,15 @@ TEST_P(EndToEnd, MatchesGolden) {
         GTEST_SKIP() << "this machine refuses a reservation of " << (row.reserves >> 30U) << " GiB";
     }
     const bool shared = GetParam().plumbing == Plumbing::sharedPipe;
+    const Expected expected = expectedOf(row);
     const Outcome outcome = run(row, GetParam().plumbing);
     EXPECT_NE(outcome.status, statusOfToolReport) << "a sanitizer or valgrind reported:\n"
                                                   << outcome.stderrText << outcome.stdoutText;
     EXPECT_NE(outcome.status, statusUnableToStart) << "the program could not be started:\n"
                                                    << outcome.stderrText;
-    EXPECT_EQ(outcome.stdoutText, shared ? std::string(row.stdoutText) + std::string(row.stderrText)
-                                         : std::string(row.stdoutText));
-    EXPECT_EQ(outcome.stderrText, shared ? "" : row.stderrText);
-    EXPECT_EQ(outcome.status, row.status);
+    EXPECT_EQ(outcome.stdoutText, shared ? expected.stdoutText + expected.stderrText : expected.stdoutText);
+    EXPECT_EQ(outcome.stderrText, shared ? "" : expected.stderrText);
+    EXPECT_EQ(outcome.status, expected.status);
 }
 
 std::vector<Golden> goldens() {
@@ -250,6 +282,11 @@ std::vector<Golden> goldens() {
          "stack-array: value 10: end of input\n", 1},
         {"value_4_not_an_integer_after_output_was_written", "1 1 2 3 3.5 5 6 7 8 9 10\n",
          "Stack [ 0 ]= 1\nStack [ 0 ]= 2\n", "stack-array: value 4: not an integer\n", 1},
+        // A Windows user ends the input typed in a console with Ctrl-Z.
+        {"ctrl_z_ends_the_input_on_windows_and_is_text_elsewhere", "3 1 2 3 4\x1a 5 6 7 8 9 10\n", "",
+         "stack-array: value 4: not an integer\n", 1, Setting::plain, 0,
+         Expected{"Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3\n", "stack-array: value 5: end of input\n",
+                  1}},
         {"value_7_out_of_range_after_output_was_written", "3 1 2 3 4 5 6 -2147483649 8 9 10\n",
          "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3\n", "stack-array: value 7: out of range\n", 1},
         {"unflushed_lines_still_reach_stdout_when_input_fails", "0 1 2 junk",
@@ -261,17 +298,23 @@ std::vector<Golden> goldens() {
         {"memory_exhausted_from_the_start_still_reports_the_capacity", "3 1 2 3 4 5 6 7 8 9 10\n", "",
          "stack-array: capacity 3: cannot allocate memory\n", 1, Setting::memoryExhaustedFromTheStart},
         {"stdout_full_while_dumping", "1 1 2 3 4 5 6 7 8 9 10\n", "",
-         "stack-array: write error: No space left on device\n", 1, Setting::stdoutFull},
+         "stack-array: write error: No space left on device\n", 1, Setting::stdoutFull, 0,
+         Expected{"", "stack-array: write error: Disk full\n", 1}},
         {"stdout_full_ends_the_run_before_more_input_is_read", "1 1 2 junk", "",
-         "stack-array: write error: No space left on device\n", 1, Setting::stdoutFull},
+         "stack-array: write error: No space left on device\n", 1, Setting::stdoutFull, 0,
+         Expected{"", "stack-array: write error: Disk full\n", 1}},
         {"stdout_full_for_unflushed_lines", "0 1 2 3 4 5 6 7 8 9 10\n", "",
-         "stack-array: write error: No space left on device\n", 1, Setting::stdoutFull},
+         "stack-array: write error: No space left on device\n", 1, Setting::stdoutFull, 0,
+         Expected{"", "stack-array: write error: Disk full\n", 1}},
         {"stdout_full_but_nothing_to_write", "10 1 2 3 4 5 6 7 8 9 10\n", "", "", 0, Setting::stdoutFull},
         {"stdout_closed_while_dumping", "1 1 2 3 4 5 6 7 8 9 10\n", "",
-         "stack-array: write error: Bad file descriptor\n", 1, Setting::stdoutClosed},
-        {"stdout_reader_gone_ends_the_run_by_SIGPIPE", "1 1 2 3 4 5 6 7 8 9 10\n", "", "",
-         statusAfterSignal + SIGPIPE, Setting::stdoutReaderGone},
-        {"stdin_unreadable", "", "", "stack-array: read error: Is a directory\n", 1, Setting::stdinDirectory},
+         "stack-array: write error: Bad file descriptor\n", 1, Setting::stdoutClosed, 0,
+         Expected{"", "stack-array: write error: Invalid handle\n", 1}},
+        // Windows has no SIGPIPE: the program ends as quietly, with a failure.
+        {"stdout_reader_gone_ends_the_run_quietly", "1 1 2 3 4 5 6 7 8 9 10\n", "", "",
+         statusAfterSignal + SIGPIPE, Setting::stdoutReaderGone, 0, Expected{"", "", 1}},
+        {"stdin_unreadable", "", "", "stack-array: read error: Is a directory\n", 1, Setting::stdinDirectory,
+         0, Expected{"", "stack-array: read error: Invalid function\n", 1}},
     };
 }
 
@@ -328,6 +371,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Leftover{"nothing_after_the_tenth_value", "10 1 2 3 4 5 6 7 8 9 10", ""},
                     Leftover{"the_rest_of_the_line", "10 1 2 3 4 5 6 7 8 9 10 11 rest\nnext line\n",
                              " 11 rest\nnext line\n"},
+                    // Bytes are counted as they stand in the file, CR LF as two.
+                    Leftover{"lines_ending_in_cr_lf", "10 1 2 3 4 5 6 7 8 9 10\r\nA\r\nB\r\nC\r\n",
+                             "\r\nA\r\nB\r\nC\r\n"},
+                    // On Windows the bytes from a Ctrl-Z on are read but never used.
+                    Leftover{"a_ctrl_z_and_what_follows_it", "10 1 2 3 4 5 6 7 8 9 10\r\n\x1a\r\nrest\r\n",
+                             "\r\n\x1a\r\nrest\r\n"},
                     moreThanOneRead()),
     RowName());
 
@@ -424,7 +473,7 @@ std::string converse(Conversing& talk, const Exchange& step) {
         EXPECT_EQ(receive(talk.output.reading.get(), talk.filler.size()), talk.filler);
         talk.filler.clear();
     }
-    return receive(talk.output.reading.get(), step.expected.size());
+    return receive(talk.output.reading.get(), asWritten(step.expected).size());
 }
 
 // A person typing values, or a producer writing a few at a time: each dump
@@ -443,7 +492,7 @@ TEST_P(Interactive, EachDumpArrivesBeforeMoreValuesAreSent) {
         GTEST_SKIP() << "/proc/PID/syscall cannot be read here, so the program cannot be seen waiting";
     }
     for (const Exchange& step : row.steps) {
-        EXPECT_EQ(converse(talk, step), step.expected) << "after sending '" << step.sent << "'";
+        EXPECT_EQ(converse(talk, step), asWritten(step.expected)) << "after sending '" << step.sent << "'";
     }
     talk.input.writing.reset();
     EXPECT_EQ(finish(talk.child), 0) << contentsOf(errors);

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,8 +17,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <span>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 // POSIX's own, declared in no header.
@@ -30,7 +33,11 @@ constexpr auto pollInterval = std::chrono::milliseconds(2);
 constexpr int patienceMilliseconds = 20000;
 
 // Set once from the command line before any test runs.
-std::vector<std::string> wrapper; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
+std::string_view program = STACK_ARRAY_PROGRAM; // points into argv once set
+bool forWindows = false;
+std::vector<std::string> wrapper;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // Between fork and exec only async-signal-safe calls are made: those of
 // POSIX's list, and close_range and setrlimit, each a single system call. A
@@ -95,17 +102,29 @@ constexpr long programRead = SYS_read;
 constexpr std::array<long, 1> programPolls{SYS_ppoll};
 #endif
 
+// Whether the process's descriptor is open on what its stdin is open on: an
+// emulator such as wine may read the input through a copy of descriptor 0.
+// The descriptors are those in /proc/PID/fd/.
+bool readsStdinThrough(const std::string& descriptors, unsigned long descriptor) {
+    struct stat stdinFile {};
+    struct stat readFile {};
+    return descriptor == 0 || (::stat((descriptors + "0").c_str(), &stdinFile) == 0 &&
+                               ::stat((descriptors + std::to_string(descriptor)).c_str(), &readFile) == 0 &&
+                               stdinFile.st_dev == readFile.st_dev && stdinFile.st_ino == readFile.st_ino);
+}
+
 // Whether a line of /proc/PID/syscall shows the process blocked in one of the calls.
-bool isBlockedInOneOf(const std::string& systemCall, std::initializer_list<Call> calls) {
+bool isBlockedInOneOf(pid_t process, const std::string& systemCall, std::initializer_list<Call> calls) {
     long number = -1;
-    std::string firstArgument;
-    if (!(std::istringstream(systemCall) >> number >> firstArgument)) {
+    unsigned long firstArgument = 0;
+    if (!(std::istringstream(systemCall) >> number >> std::hex >> firstArgument)) {
         return false; // running
     }
     return std::any_of(calls.begin(), calls.end(), [&](Call wanted) {
         switch (wanted) {
         case Call::readOfStdin:
-            return number == programRead && firstArgument == "0x0";
+            return number == programRead &&
+                   readsStdinThrough("/proc/" + std::to_string(process) + "/fd/", firstArgument);
         case Call::poll:
             return std::find(programPolls.begin(), programPolls.end(), number) != programPolls.end();
         }
@@ -116,6 +135,8 @@ bool isBlockedInOneOf(const std::string& systemCall, std::initializer_list<Call>
 } // namespace
 
 const std::vector<std::string>& wrapperCommand() { return wrapper; }
+
+bool programIsForWindows() { return forWindows; }
 
 Descriptor::Descriptor(Descriptor&& other) noexcept : fd(other.fd) { other.fd = -1; }
 
@@ -206,7 +227,7 @@ std::string receive(int descriptor, std::size_t size) {
 pid_t start(const Launch& launch, std::vector<std::string> command) {
     if (command.empty()) {
         command = wrapper;
-        command.emplace_back(STACK_ARRAY_PROGRAM);
+        command.emplace_back(program);
     }
     std::vector<char*> arguments;
     arguments.reserve(command.size() + 1);
@@ -267,7 +288,7 @@ Seen awaitBlockedIn(pid_t process, std::initializer_list<Call> calls) {
         if (!systemCall) {
             return Seen::unknowable;
         }
-        if (isBlockedInOneOf(*systemCall, calls)) {
+        if (isBlockedInOneOf(process, *systemCall, calls)) {
             return Seen::blocked;
         }
         std::this_thread::sleep_for(pollInterval);
@@ -278,8 +299,22 @@ Seen awaitBlockedIn(pid_t process, std::initializer_list<Call> calls) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    const std::span<char*> arguments(argv, static_cast<std::size_t>(argc));
-    wrapper.assign(arguments.begin() + 1, arguments.end());
+    std::span<char*> arguments(argv, static_cast<std::size_t>(argc));
+    arguments = arguments.subspan(1);
+    constexpr std::string_view programOption = "--program=";
+    for (; !arguments.empty() && std::string_view(arguments.front()).starts_with("--");
+         arguments = arguments.subspan(1)) {
+        const std::string_view option = arguments.front();
+        if (option.starts_with(programOption)) {
+            program = option.substr(programOption.size());
+        } else if (option == "--windows") {
+            forWindows = true;
+        } else {
+            std::cerr << "harness: unknown option " << option << '\n';
+            return 1;
+        }
+    }
+    wrapper.assign(arguments.begin(), arguments.end());
     // A program that stops reading must not kill the harness that feeds it.
     if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
         std::perror("cannot ignore SIGPIPE");

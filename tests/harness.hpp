@@ -1,9 +1,12 @@
 #pragma once
 
 // Starts the built program as a process with exactly the descriptors a test
-// hands it, watches it, and collects what it leaves behind. Any arguments left
-// after GoogleTest's own are a command that the program is run under, such as
-// valgrind; the harness's main takes them.
+// hands it, watches it, and collects what it leaves behind. After GoogleTest's
+// own arguments, the harness's main takes these:
+//   --program=PATH  the program to run, instead of the one built beside it
+//   --windows       the program is a Windows one, whose lines end in CR LF
+// and any arguments left are a command that the program is run under, such
+// as valgrind or wine.
 
 #include "temporary_file.hpp"
 
@@ -24,6 +27,9 @@ constexpr auto caseTimeout = std::chrono::seconds(60);
 
 // The command the program is run under; empty when it runs alone.
 const std::vector<std::string>& wrapperCommand();
+
+// Whether the program is a Windows one.
+bool programIsForWindows();
 
 // A descriptor closed when it goes out of scope.
 class Descriptor {

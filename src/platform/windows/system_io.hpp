@@ -44,8 +44,8 @@ inline SystemError lastSystemError() { return {::GetLastError()}; }
 inline std::string_view describe(SystemError error) {
     static std::array<char, 256> text{};
     constexpr DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-    std::size_t length =
-        ::FormatMessageA(flags, nullptr, error.code, 0, text.data(), static_cast<DWORD>(text.size()), nullptr);
+    std::size_t length = ::FormatMessageA(flags, nullptr, error.code, 0, text.data(),
+                                          static_cast<DWORD>(text.size()), nullptr);
     while (length > 0 && std::strchr(" \t\r\n.", text[length - 1]) != nullptr) {
         --length;
     }
@@ -67,12 +67,17 @@ inline bool isReaderGone(SystemError error) {
            error.code == ERROR_PIPE_NOT_CONNECTED;
 }
 
+// As much of size bytes as one call of the system can take.
+inline DWORD sizeOfOneCall(std::size_t size) {
+    return static_cast<DWORD>(std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
+}
+
 // Writes all of size bytes to the handle, going on after short writes; false,
 // with the error for lastSystemError, when the handle fails.
 inline bool writeWhole(Channel handle, const char* bytes, std::size_t size) {
     while (size > 0) {
         DWORD written = 0;
-        const DWORD attempt = static_cast<DWORD>(std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
+        const DWORD attempt = sizeOfOneCall(size);
         if (::WriteFile(handle, bytes, attempt, &written, nullptr) == FALSE) {
             return false;
         }
@@ -119,7 +124,7 @@ public:
             return 0;
         }
         DWORD count = 0;
-        const DWORD attempt = static_cast<DWORD>(std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
+        const DWORD attempt = sizeOfOneCall(size);
         if (::ReadFile(handle, buffer, attempt, &count, nullptr) == FALSE) {
             // A pipe whose writer has closed it has come to its end.
             return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
