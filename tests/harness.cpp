@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -105,7 +106,7 @@ constexpr std::array<long, 1> programPolls{SYS_ppoll};
 // Whether the process's descriptor is open on what its stdin is open on: an
 // emulator such as wine may read the input through a copy of descriptor 0.
 // The descriptors are those in /proc/PID/fd/.
-bool readsStdinThrough(const std::string& descriptors, unsigned long descriptor) {
+bool readsStdinThrough(const std::string& descriptors, std::uint64_t descriptor) {
     struct stat stdinFile {};
     struct stat readFile {};
     return descriptor == 0 || (::stat((descriptors + "0").c_str(), &stdinFile) == 0 &&
@@ -116,7 +117,7 @@ bool readsStdinThrough(const std::string& descriptors, unsigned long descriptor)
 // Whether a line of /proc/PID/syscall shows the process blocked in one of the calls.
 bool isBlockedInOneOf(pid_t process, const std::string& systemCall, std::initializer_list<Call> calls) {
     long number = -1;
-    unsigned long firstArgument = 0;
+    std::uint64_t firstArgument = 0; // the emulator's, which may be wider than this program's long
     if (!(std::istringstream(systemCall) >> number >> std::hex >> firstArgument)) {
         return false; // running
     }
