@@ -120,7 +120,7 @@ public:
     explicit ChannelSource(Channel channel) : handle(channel) {}
 
     std::ptrdiff_t operator()(char* buffer, std::size_t size) {
-        if (endOfText) {
+        if (sawControlZ()) {
             return 0;
         }
         DWORD count = 0;
@@ -133,7 +133,6 @@ public:
         if (controlZ == nullptr) {
             return count;
         }
-        endOfText = true;
         const auto kept = static_cast<std::size_t>(controlZ - buffer);
         withheld = count - kept;
         return static_cast<std::ptrdiff_t>(kept);
@@ -154,7 +153,9 @@ public:
 private:
     static constexpr char endOfTextMark = '\x1a'; // Ctrl-Z
 
+    // The Ctrl-Z itself is among the bytes withheld.
+    [[nodiscard]] bool sawControlZ() const { return withheld > 0; }
+
     Channel handle;
-    bool endOfText = false;
-    std::size_t withheld = 0; // read after the Ctrl-Z, and never handed out
+    std::size_t withheld = 0; // from the Ctrl-Z on, read and never handed out
 };
