@@ -1,6 +1,7 @@
 #include "channel_stream_buffer.hpp"
 #include "system_io.hpp"
 
+#include "many_lines.hpp"
 #include "temporary_file.hpp"
 
 #include <gtest/gtest.h>
@@ -28,15 +29,6 @@ std::string drain(int descriptor) {
     return text;
 }
 
-// Far more than a pipe holds, in writes larger than the pipe takes at once.
-std::string manyBytes() {
-    std::string text;
-    for (int line = 0; line < 20000; ++line) {
-        text += "Stack [ " + std::to_string(line) + " ]= " + std::to_string(-line) + "\n";
-    }
-    return text;
-}
-
 // A non-blocking pipe fills at once, and takes part of a large write when it
 // has some room: every byte must still arrive, in order, whenever the reader
 // gets to it.
@@ -44,7 +36,7 @@ TEST(WriteAll, WaitsOutAFullNonBlockingPipeAndGoesOnAfterShortWrites) {
     std::array<int, 2> ends{-1, -1};
     ASSERT_EQ(::pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK), 0);
     ASSERT_EQ(::fcntl(ends[0], F_SETFL, 0), 0); // NOLINT(*-vararg): POSIX fcntl; the reader blocks
-    const std::string text = manyBytes();
+    const std::string text = manyLines();
     std::string received;
     std::thread reader([&] { received = drain(ends[0]); });
     EXPECT_TRUE(writeAll(ends[1], text.data(), text.size())) << std::strerror(errno);
@@ -72,7 +64,7 @@ TEST(ChannelStreamBuffer, WritesWhenFullAndWhenFlushed) {
     std::ostream out(&buffer);
     out << "held\n";
     EXPECT_EQ(::lseek(descriptor, 0, SEEK_CUR), 0) << "written before a flush";
-    const std::string text = manyBytes();
+    const std::string text = manyLines();
     out << text;
     EXPECT_GT(::lseek(descriptor, 0, SEEK_CUR), 0) << "a full buffer was not written";
     out.flush();

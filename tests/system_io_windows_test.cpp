@@ -1,6 +1,8 @@
 #include "channel_stream_buffer.hpp"
 #include "system_io.hpp"
 
+#include "many_lines.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -78,16 +80,6 @@ std::string drain(HANDLE reading) {
     while (::ReadFile(reading, chunk.data(), static_cast<DWORD>(chunk.size()), &count, nullptr) != FALSE &&
            count > 0) {
         text.append(chunk.data(), count);
-    }
-    return text;
-}
-
-// Far more than a pipe holds, and more than writeAll converts at once, so
-// that line ends fall on every side of the pieces it converts.
-std::string manyLines() {
-    std::string text;
-    for (int line = 0; line < 5000; ++line) {
-        text += "Stack [ " + std::to_string(line) + " ]= " + std::to_string(-line) + "\n";
     }
     return text;
 }
