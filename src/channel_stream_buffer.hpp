@@ -7,9 +7,9 @@
 #include <optional>
 #include <streambuf>
 
-// A stream buffer that writes to a channel through writeAll, for std::cout:
-// the standard one would give up on a non-blocking descriptor that is full
-// for a moment. It writes only when its buffer is full or the stream is
+// A stream buffer that writes text to a channel through writeText, for
+// std::cout: the standard one would give up on a non-blocking descriptor that
+// is full for a moment. It writes only when its buffer is full or the stream is
 // flushed, as the standard one does; a failed write drops what was buffered,
 // fails the stream and keeps why, since the stream's own code runs between
 // the failing call and whoever asks.
@@ -40,7 +40,7 @@ protected:
     }
 
     int sync() override {
-        const bool written = writeAll(destination, pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        const bool written = writeText(destination, pbase(), static_cast<std::size_t>(pptr() - pbase()));
         if (!written && !firstFailure) {
             firstFailure = lastSystemError();
         }

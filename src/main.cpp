@@ -65,7 +65,7 @@ public:
     ~Diagnostic() {
         line[length] = '\n'; // NOLINT(*-constant-array-index): operator<< leaves room for it
         // Nothing is left to tell of a failure to write to stderr itself.
-        static_cast<void>(writeAll(standardErrors(), line.data(), length + 1));
+        static_cast<void>(writeText(standardErrors(), line.data(), length + 1));
     }
 
     Diagnostic(const Diagnostic&) = delete;

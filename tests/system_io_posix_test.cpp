@@ -6,16 +6,30 @@
 
 #include <gtest/gtest.h>
 
+#include "row_name.hpp"
+
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -32,14 +46,14 @@ std::string drain(int descriptor) {
 // A non-blocking pipe fills at once, and takes part of a large write when it
 // has some room: every byte must still arrive, in order, whenever the reader
 // gets to it.
-TEST(WriteAll, WaitsOutAFullNonBlockingPipeAndGoesOnAfterShortWrites) {
+TEST(WriteBytes, WaitsOutAFullNonBlockingPipeAndGoesOnAfterShortWrites) {
     std::array<int, 2> ends{-1, -1};
     ASSERT_EQ(::pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK), 0);
     ASSERT_EQ(::fcntl(ends[0], F_SETFL, 0), 0); // NOLINT(*-vararg): POSIX fcntl; the reader blocks
     const std::string text = manyLines();
     std::string received;
     std::thread reader([&] { received = drain(ends[0]); });
-    EXPECT_TRUE(writeAll(ends[1], text.data(), text.size())) << std::strerror(errno);
+    EXPECT_TRUE(writeBytes(ends[1], text.data(), text.size())) << std::strerror(errno);
     ::close(ends[1]);
     reader.join();
     ::close(ends[0]);
@@ -47,10 +61,10 @@ TEST(WriteAll, WaitsOutAFullNonBlockingPipeAndGoesOnAfterShortWrites) {
     EXPECT_TRUE(received == text);
 }
 
-TEST(WriteAll, FailsWithTheSystemsReason) {
+TEST(WriteBytes, FailsWithTheSystemsReason) {
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC); // NOLINT(*-vararg): POSIX open
     ASSERT_GE(full, 0);
-    EXPECT_FALSE(writeAll(full, "x\n", 2));
+    EXPECT_FALSE(writeBytes(full, "x\n", 2));
     EXPECT_EQ(lastSystemError().code, ENOSPC);
     ::close(full);
 }
@@ -84,6 +98,238 @@ TEST(ChannelStreamBuffer, FailsTheStreamWithTheSystemsReason) {
     ASSERT_TRUE(buffer.failure());
     EXPECT_EQ(buffer.failure()->code, ENOSPC);
     ::close(full);
+}
+
+// More than the buffer holds is written without a flush as soon as the
+// buffer is full, and a failure then fails the stream at once.
+TEST(ChannelStreamBuffer, FailsTheStreamWhenAFullBufferCannotBeWritten) {
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC); // NOLINT(*-vararg): POSIX open
+    ASSERT_GE(full, 0);
+    ChannelStreamBuffer buffer(full);
+    std::ostream out(&buffer);
+    out << std::string(5000, 'x');
+    EXPECT_TRUE(out.bad());
+    ASSERT_TRUE(buffer.failure());
+    EXPECT_EQ(buffer.failure()->code, ENOSPC);
+    ::close(full);
+}
+
+// The numbers of the system calls a thread can be seen blocked in. Under an
+// emulator the thread is this machine's, which makes the calls under its
+// own numbers, whatever the target's.
+#ifdef PROGRAM_SYS_read
+constexpr long readCall = PROGRAM_SYS_read;
+constexpr long writeCall = PROGRAM_SYS_write;
+constexpr std::array<long, 2> pollCalls{PROGRAM_SYS_poll, PROGRAM_SYS_ppoll};
+#elif defined(SYS_poll)
+constexpr long readCall = SYS_read;
+constexpr long writeCall = SYS_write;
+constexpr std::array<long, 2> pollCalls{SYS_poll, SYS_ppoll};
+#else
+constexpr long readCall = SYS_read;
+constexpr long writeCall = SYS_write;
+constexpr std::array<long, 1> pollCalls{SYS_ppoll};
+#endif
+
+// The system call a thread of this process is blocked in, -1 while it runs,
+// or nothing where the system does not show it.
+std::optional<long> systemCallOf(pid_t thread) {
+    std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    std::string word;
+    if (!(file >> word)) {
+        return std::nullopt;
+    }
+    return word == "running" ? -1 : std::stol(word);
+}
+
+std::atomic<int> interruptions{0}; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the handler's
+
+// A handler installed without SA_RESTART, as a parent or a program that uses
+// the stack may install one: a blocking call that the signal meets then fails
+// with EINTR instead of going on.
+class InterruptingHandler {
+public:
+    static constexpr int signal = SIGALRM;
+
+    InterruptingHandler() {
+        struct sigaction handler {};
+        handler.sa_handler = [](int /*signal*/) { interruptions.fetch_add(1); };
+        ::sigemptyset(&handler.sa_mask);
+        EXPECT_EQ(::sigaction(signal, &handler, &previous), 0) << std::strerror(errno);
+    }
+    ~InterruptingHandler() { ::sigaction(signal, &previous, nullptr); }
+    InterruptingHandler(const InterruptingHandler&) = delete;
+    InterruptingHandler& operator=(const InterruptingHandler&) = delete;
+    InterruptingHandler(InterruptingHandler&&) = delete;
+    InterruptingHandler& operator=(InterruptingHandler&&) = delete;
+
+private:
+    struct sigaction previous {};
+};
+
+// A call made on a thread of its own, which can be watched and interrupted.
+class CallOnAThread {
+public:
+    explicit CallOnAThread(std::function<bool()> call)
+        : thread([this, call = std::move(call)] {
+              id = static_cast<pid_t>(::syscall(SYS_gettid));
+              result = call();
+              returned = true;
+          }) {}
+    ~CallOnAThread() {
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+    CallOnAThread(const CallOnAThread&) = delete;
+    CallOnAThread& operator=(const CallOnAThread&) = delete;
+    CallOnAThread(CallOnAThread&&) = delete;
+    CallOnAThread& operator=(CallOnAThread&&) = delete;
+
+    enum class Seen { blocked, returned, unknowable };
+
+    // Waits until the call is blocked in one of the system calls, or has returned.
+    [[nodiscard]] Seen awaitBlockedIn(const std::vector<long>& calls) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (returned) {
+                return Seen::returned;
+            }
+            if (const pid_t watched = id; watched != 0) {
+                const std::optional<long> call = systemCallOf(watched);
+                if (!call) {
+                    return Seen::unknowable;
+                }
+                if (std::find(calls.begin(), calls.end(), *call) != calls.end()) {
+                    return Seen::blocked;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ADD_FAILURE() << "the call was not seen blocked within 60 s";
+        return Seen::returned;
+    }
+
+    void interrupt() { ::pthread_kill(thread.native_handle(), InterruptingHandler::signal); }
+
+    // What the call gave, once it has returned.
+    bool join() {
+        thread.join();
+        return result;
+    }
+
+private:
+    std::atomic<pid_t> id{0};
+    std::atomic<bool> returned{false};
+    bool result = false;
+    std::thread thread; // last, so that all the above is there when it starts
+};
+
+// Reads from a blocking descriptor until size bytes have come or the writer has closed it.
+std::string readExactly(int descriptor, std::size_t size) {
+    std::string text(size, '\0');
+    std::size_t received = 0;
+    while (received < size) {
+        const ssize_t count = ::read(descriptor, text.data() + received, size - received);
+        if (count <= 0) {
+            break;
+        }
+        received += static_cast<std::size_t>(count);
+    }
+    text.resize(received);
+    return text;
+}
+
+struct InterruptionCase {
+    const char* name;
+    bool reads;       // reads an empty pipe, or else writes to a full one
+    bool nonBlocking; // the pipe is non-blocking, so the call waits in poll
+};
+
+void PrintTo(const InterruptionCase& row, std::ostream* out) { *out << row.name; }
+
+class Interrupted : public testing::TestWithParam<InterruptionCase> {};
+
+// Interrupted while blocked, the call is made again, and gives the bytes
+// that came after the signal as if nothing had happened.
+TEST_P(Interrupted, CallIsMadeAgainAndGoesOn) {
+    const InterruptionCase& row = GetParam();
+    std::array<int, 2> ends{-1, -1};
+    ASSERT_EQ(::pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK), 0);
+    std::string filler;
+    if (!row.reads) {
+        const std::string chunk(256, '#');
+        while (::write(ends[1], chunk.data(), chunk.size()) > 0) {
+            filler += chunk;
+        }
+        while (::write(ends[1], chunk.data(), 1) > 0) {
+            filler += chunk.front();
+        }
+    }
+    const int blockingEnd = row.reads ? ends[0] : ends[1];
+    const int otherEnd = row.reads ? ends[1] : ends[0];
+    ASSERT_EQ(::fcntl(otherEnd, F_SETFL, 0), 0); // NOLINT(*-vararg): POSIX fcntl; the test's end blocks
+    if (!row.nonBlocking) {
+        ASSERT_EQ(::fcntl(blockingEnd, F_SETFL, 0), 0); // NOLINT(*-vararg)
+    }
+    const InterruptingHandler handler;
+    const int before = interruptions;
+    const std::string_view message = "Stack [ 0 ]= 1\n";
+    std::array<char, 64> received{};
+    std::ptrdiff_t count = 0;
+    ChannelSource source(blockingEnd);
+    CallOnAThread call([&] {
+        if (row.reads) {
+            count = source(received.data(), received.size());
+            return count > 0;
+        }
+        return writeBytes(blockingEnd, message.data(), message.size());
+    });
+    const std::vector<long> calls =
+        row.nonBlocking ? std::vector<long>(pollCalls.begin(), pollCalls.end())
+                        : std::vector<long>{row.reads ? readCall : writeCall};
+    const CallOnAThread::Seen seen = call.awaitBlockedIn(calls);
+    if (seen == CallOnAThread::Seen::blocked) {
+        call.interrupt();
+        while (interruptions == before) {
+            std::this_thread::yield();
+        }
+        EXPECT_EQ(call.awaitBlockedIn(calls), CallOnAThread::Seen::blocked) << "the interrupted call gave up";
+    }
+    // Whatever was seen, the call is let go: it has the bytes it waits for.
+    const bool reachedTheCall =
+        row.reads ? ::write(otherEnd, message.data(), message.size()) == static_cast<ssize_t>(message.size())
+                  : readExactly(otherEnd, filler.size()) == filler;
+    EXPECT_TRUE(reachedTheCall);
+    EXPECT_TRUE(call.join()) << std::strerror(errno);
+    ::close(blockingEnd);
+    if (row.reads) {
+        EXPECT_EQ(std::string_view(received.data(), static_cast<std::size_t>(count)), message);
+    } else {
+        EXPECT_EQ(readExactly(otherEnd, message.size()), message);
+    }
+    ::close(otherEnd);
+    if (seen == CallOnAThread::Seen::unknowable) {
+        GTEST_SKIP() << "/proc/self/task/TID/syscall cannot be read here, so the call cannot be seen blocked";
+    }
+    EXPECT_EQ(seen, CallOnAThread::Seen::blocked);
+    EXPECT_EQ(interruptions - before, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SystemCalls, Interrupted,
+                         testing::Values(InterruptionCase{"read_of_an_empty_pipe", true, false},
+                                         InterruptionCase{"wait_for_an_empty_non_blocking_pipe", true, true},
+                                         InterruptionCase{"write_to_a_full_pipe", false, false},
+                                         InterruptionCase{"wait_for_a_full_non_blocking_pipe", false, true}),
+                         RowName());
+
+// Where an emulator runs the tests, the tests must see the target's machine:
+// this machine runs i686 code itself, so an emulator setting that was lost
+// would go unseen.
+TEST(TargetMachine, IsTheMachineTheTestsRunOn) {
+    utsname system{};
+    ASSERT_EQ(::uname(&system), 0) << std::strerror(errno);
+    EXPECT_EQ(std::string_view(system.machine), STACK_ARRAY_TARGET_MACHINE);
 }
 
 } // namespace

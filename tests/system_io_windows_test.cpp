@@ -2,16 +2,19 @@
 #include "system_io.hpp"
 
 #include "many_lines.hpp"
+#include "row_name.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -50,6 +53,27 @@ Pipe makePipe() {
     return {Handle(reading), Handle(writing)};
 }
 
+// A pipe made as a parent that chose its mode would make it: the server's
+// end, which the test gives the program, and a client's end, which the test
+// keeps. Named for this process and a count, so that no two tests share one.
+struct NamedPipe {
+    Handle server;
+    Handle client;
+};
+
+NamedPipe makeNamedPipe(DWORD serverAccess, DWORD mode) {
+    constexpr DWORD pipeBytes = 4096;
+    static int made = 0;
+    const std::string name =
+        R"(\\.\pipe\stack-array-test-)" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++made);
+    Handle server(::CreateNamedPipeA(name.c_str(), serverAccess, mode, 1, pipeBytes, pipeBytes, 0, nullptr));
+    EXPECT_NE(server.get(), INVALID_HANDLE_VALUE) << describe(lastSystemError());
+    const DWORD clientAccess = serverAccess == PIPE_ACCESS_INBOUND ? GENERIC_WRITE : GENERIC_READ;
+    Handle client(::CreateFileA(name.c_str(), clientAccess, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_NE(client.get(), INVALID_HANDLE_VALUE) << describe(lastSystemError());
+    return {std::move(server), std::move(client)};
+}
+
 // A new file holding the text, deleted once its handle is closed.
 Handle fileHolding(std::string_view text) {
     std::array<char, MAX_PATH + 1> directory{};
@@ -62,7 +86,7 @@ Handle fileHolding(std::string_view text) {
     Handle file(::CreateFileA(path.data(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     EXPECT_NE(file.get(), INVALID_HANDLE_VALUE) << describe(lastSystemError());
-    EXPECT_TRUE(writeWhole(file.get(), text.data(), text.size()));
+    EXPECT_TRUE(writeBytes(file.get(), text.data(), text.size()));
     EXPECT_NE(::SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
     return file;
 }
@@ -84,12 +108,12 @@ std::string drain(HANDLE reading) {
     return text;
 }
 
-TEST(WriteAll, EndsEveryLineWithCrLf) {
+TEST(WriteText, EndsEveryLineWithCrLf) {
     Pipe pipe = makePipe();
     const std::string text = manyLines() + "\n\n";
     std::string received;
     std::thread reader([&] { received = drain(pipe.reading.get()); });
-    EXPECT_TRUE(writeAll(pipe.writing.get(), text.data(), text.size())) << describe(lastSystemError());
+    EXPECT_TRUE(writeText(pipe.writing.get(), text.data(), text.size())) << describe(lastSystemError());
     pipe.writing.reset();
     reader.join();
     std::string expected;
@@ -102,14 +126,14 @@ TEST(WriteAll, EndsEveryLineWithCrLf) {
 
 // Only a pipe's reader that went away ends the run quietly; any other
 // failure is reported.
-TEST(WriteAll, TellsAReaderThatWentAwayFromOtherFailures) {
+TEST(WriteText, TellsAReaderThatWentAwayFromOtherFailures) {
     Pipe pipe = makePipe();
     pipe.reading.reset();
-    EXPECT_FALSE(writeAll(pipe.writing.get(), "x\n", 2));
+    EXPECT_FALSE(writeText(pipe.writing.get(), "x\n", 2));
     EXPECT_TRUE(isReaderGone(lastSystemError())) << describe(lastSystemError());
 
     Pipe readOnly = makePipe();
-    EXPECT_FALSE(writeAll(readOnly.reading.get(), "x\n", 2));
+    EXPECT_FALSE(writeText(readOnly.reading.get(), "x\n", 2));
     EXPECT_FALSE(isReaderGone(lastSystemError())) << describe(lastSystemError());
 }
 
@@ -141,7 +165,7 @@ TEST(ChannelSource, EndsAtCtrlZAndGivesBackWhatFollowsIt) {
 
 TEST(ChannelSource, EndsAtCtrlZOrWhenAPipesWriterHasClosedIt) {
     Pipe pipe = makePipe();
-    ASSERT_TRUE(writeWhole(pipe.writing.get(),
+    ASSERT_TRUE(writeBytes(pipe.writing.get(),
                            "5 6\x1a"
                            "7",
                            5));
@@ -164,5 +188,130 @@ TEST(Describe, GivesTheSystemsTextAsOneLineWithoutItsFullStop) {
     EXPECT_NE(text.back(), '.') << text;
     EXPECT_EQ(describe({0xE0001234}), std::string_view("system error 3758101044"));
 }
+
+// Once a Ctrl-Z has ended the input, the handle is not read again, however
+// much more it then has to give.
+TEST(ChannelSource, ReadsNothingMoreAfterACtrlZ) {
+    Pipe pipe = makePipe();
+    ASSERT_TRUE(writeBytes(pipe.writing.get(), "5 6\x1a", 4));
+    ChannelSource source(pipe.reading.get());
+    std::array<char, 64> buffer{};
+    EXPECT_EQ(source(buffer.data(), buffer.size()), 3);
+    ASSERT_TRUE(writeBytes(pipe.writing.get(), "7 8", 3));
+    EXPECT_EQ(source(buffer.data(), buffer.size()), 0);
+    DWORD waiting = 0;
+    ASSERT_TRUE(::PeekNamedPipe(pipe.reading.get(), nullptr, 0, nullptr, &waiting, nullptr));
+    EXPECT_EQ(waiting, 3U) << "the source read past the end of its input";
+}
+
+struct PieceEndCase {
+    const char* name;
+    std::size_t before; // bytes that are not LF before the LF
+};
+
+class LineEndAtAPiecesEnd : public testing::TestWithParam<PieceEndCase> {};
+
+// Text goes out in pieces of 4 KiB: an LF that comes at the last bytes of a
+// piece still goes out as CR LF, whole, and nothing is written past the piece.
+TEST_P(LineEndAtAPiecesEnd, IsWrittenAsCrLf) {
+    const std::string text = std::string(GetParam().before, 'x') + "\nyz";
+    const Handle file = fileHolding("");
+    ASSERT_TRUE(writeText(file.get(), text.data(), text.size())) << describe(lastSystemError());
+    ASSERT_NE(::SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+    const std::string written = drain(file.get());
+    EXPECT_EQ(written.size(), text.size() + 1);
+    EXPECT_TRUE(written == std::string(GetParam().before, 'x') + "\r\nyz");
+}
+
+INSTANTIATE_TEST_SUITE_P(WriteText, LineEndAtAPiecesEnd,
+                         testing::Values(PieceEndCase{"two_bytes_short_of_the_piece", 4094},
+                                         PieceEndCase{"one_byte_short_of_the_piece", 4095},
+                                         PieceEndCase{"a_whole_piece_before_it", 4096}),
+                         RowName());
+
+// A parent may put the pipe it hands over in no-wait mode, in which an empty
+// pipe fails a read at once: the source waits until bytes come instead.
+TEST(ChannelSource, WaitsForAnEmptyPipeInNoWaitMode) {
+    const NamedPipe pipe = makeNamedPipe(PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_NOWAIT);
+    ChannelSource source(pipe.server.get());
+    std::array<char, 64> buffer{};
+    std::atomic<bool> reading = false;
+    std::ptrdiff_t count = 0;
+    std::thread reader([&] {
+        reading = true;
+        count = source(buffer.data(), buffer.size());
+    });
+    while (!reading) {
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(writeBytes(pipe.client.get(), "12 ", 3));
+    reader.join();
+    ASSERT_EQ(count, 3) << describe(lastSystemError());
+    EXPECT_EQ(std::string_view(buffer.data(), 3), "12 ");
+}
+
+// In no-wait mode a full pipe takes nothing, and says so as a success: every
+// byte must still arrive, in order, whenever the reader gets to it.
+TEST(WriteBytes, WaitsOutAFullPipeInNoWaitMode) {
+    NamedPipe pipe = makeNamedPipe(PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_NOWAIT);
+    const std::string text = manyLines();
+    std::string received;
+    std::thread reader([&] { received = drain(pipe.client.get()); });
+    EXPECT_TRUE(writeBytes(pipe.server.get(), text.data(), text.size())) << describe(lastSystemError());
+    pipe.server.reset();
+    reader.join();
+    EXPECT_EQ(received.size(), text.size());
+    EXPECT_TRUE(received == text);
+}
+
+// A pipe in message mode fails a read that is given less room than the
+// message, yet hands over what fits: those bytes are input like any other.
+TEST(ChannelSource, KeepsEveryPartOfAMessageLongerThanItsBuffer) {
+    const NamedPipe pipe = makeNamedPipe(PIPE_ACCESS_INBOUND, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE);
+    const std::string_view message = "1 2 3 4 5 6 7 8 9 10 11 12 ";
+    ASSERT_TRUE(writeBytes(pipe.client.get(), message.data(), message.size()));
+    ChannelSource source(pipe.server.get());
+    std::string received;
+    std::array<char, 10> buffer{};
+    while (received.size() < message.size()) {
+        const std::ptrdiff_t count = source(buffer.data(), buffer.size());
+        ASSERT_GT(count, 0) << describe(lastSystemError());
+        received.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+    EXPECT_EQ(received, message);
+}
+
+// A pipe's server may disconnect its client: for the client that reads, the
+// input has ended, as when a writer closes its end.
+TEST(ChannelSource, EndsWhenThePipesServerDisconnectsIt) {
+    const NamedPipe pipe = makeNamedPipe(PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE);
+    ASSERT_TRUE(writeBytes(pipe.server.get(), "7 8", 3));
+    ChannelSource source(pipe.client.get());
+    std::array<char, 64> buffer{};
+    EXPECT_EQ(source(buffer.data(), buffer.size()), 3);
+    ASSERT_TRUE(::DisconnectNamedPipe(pipe.server.get())) << describe(lastSystemError());
+    EXPECT_EQ(source(buffer.data(), buffer.size()), 0) << describe(lastSystemError());
+}
+
+struct EncodingCase {
+    const char* name;
+    UINT codePage;
+    std::string_view expected; // what an e with an acute accent becomes
+};
+
+class EncodeIn : public testing::TestWithParam<EncodingCase> {};
+
+// The system's text of an error may hold letters beyond ASCII, which the
+// console shows right only in its own code page.
+TEST_P(EncodeIn, GivesTheTextInTheCodePage) {
+    std::array<char, 16> storage{};
+    EXPECT_EQ(encodeIn(GetParam().codePage, L"Acc\u00e8s", storage), "Acc" + std::string(GetParam().expected) + "s");
+}
+
+INSTANTIATE_TEST_SUITE_P(Describe, EncodeIn,
+                         testing::Values(EncodingCase{"console_of_western_europe", 850, "\x8a"},
+                                         EncodingCase{"ansi_of_western_europe", 1252, "\xe8"},
+                                         EncodingCase{"utf_8", CP_UTF8, "\xc3\xa8"}),
+                         RowName());
 
 } // namespace

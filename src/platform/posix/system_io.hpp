@@ -60,19 +60,29 @@ inline bool mayRetry(Channel descriptor, short events) {
     return errno == EINTR || (wouldBlock && awaitDescriptor(descriptor, events));
 }
 
-// Writes all of size bytes, going on after short writes; false, with the
-// error for lastSystemError, when the descriptor fails.
-inline bool writeAll(Channel descriptor, const char* bytes, std::size_t size) {
+// Writes all of size bytes as they are, going on after short writes; false,
+// with the error for lastSystemError, when the descriptor fails. A write that
+// takes nothing of a request for something will take nothing the next time
+// either: it fails as a full device does, rather than trying forever.
+inline bool writeBytes(Channel descriptor, const char* bytes, std::size_t size) {
     while (size > 0) {
         const ssize_t count = ::write(descriptor, bytes, size);
-        if (count >= 0) {
+        if (count > 0) {
             bytes += count;
             size -= static_cast<std::size_t>(count);
+        } else if (count == 0) {
+            errno = ENOSPC;
+            return false;
         } else if (!mayRetry(descriptor, POLLOUT)) {
             return false;
         }
     }
     return true;
+}
+
+// Writes text: on POSIX its bytes as they are.
+inline bool writeText(Channel descriptor, const char* text, std::size_t size) {
+    return writeBytes(descriptor, text, size);
 }
 
 // A byte source over a descriptor. Each call takes whatever the descriptor
@@ -83,7 +93,7 @@ class ChannelSource {
 public:
     explicit ChannelSource(Channel descriptor) : fd(descriptor) {}
 
-    std::ptrdiff_t operator()(char* buffer, std::size_t size) const {
+    std::ptrdiff_t operator()(char* buffer, std::size_t size) {
         for (;;) {
             const ssize_t count = ::read(fd, buffer, size);
             if (count >= 0) {

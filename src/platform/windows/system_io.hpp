@@ -13,7 +13,9 @@
 #include <charconv>
 #include <cstddef>
 #include <cstring>
+#include <cwchar>
 #include <limits>
+#include <span>
 #include <string_view>
 
 // The few calls in which systems differ, for Windows: the standard streams as
@@ -38,30 +40,48 @@ struct SystemError {
 // Must be called right after the failing call, before another can reset it.
 inline SystemError lastSystemError() { return {::GetLastError()}; }
 
+// The text in the code page that whoever reads stderr sees it in: a console
+// shows its output code page, anything else takes the system's ANSI one.
+// Characters with no match there come out as the code page's own stand-in.
+inline std::string_view encodeIn(UINT codePage, std::wstring_view text, std::span<char> storage) {
+    const int length = ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()),
+                                             storage.data(), static_cast<int>(storage.size()), nullptr, nullptr);
+    return {storage.data(), static_cast<std::size_t>(std::max(length, 0))};
+}
+
+inline UINT codePageOfErrors() {
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != FALSE ? ::GetConsoleOutputCP() : CP_ACP;
+}
+
 // The system's text for the error as one line, without the line end and full
 // stop the system gives it. Kept in storage of its own, so that it can be
 // told when memory is exhausted, until the next call.
 inline std::string_view describe(SystemError error) {
-    static std::array<char, 256> text{};
+    constexpr std::size_t longestText = 256;
+    static std::array<wchar_t, longestText> wide{};
+    // One character may take several bytes in a code page of many.
+    static std::array<char, 4 * longestText> text{};
     constexpr DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-    std::size_t length = ::FormatMessageA(flags, nullptr, error.code, 0, text.data(),
-                                          static_cast<DWORD>(text.size()), nullptr);
-    while (length > 0 && std::strchr(" \t\r\n.", text[length - 1]) != nullptr) {
+    std::size_t length = ::FormatMessageW(flags, nullptr, error.code, 0, wide.data(),
+                                          static_cast<DWORD>(wide.size()), nullptr);
+    while (length > 0 && std::wcschr(L" \t\r\n.", wide[length - 1]) != nullptr) {
         --length;
     }
-    if (length == 0) {
-        constexpr std::string_view unknown = "system error ";
-        unknown.copy(text.data(), unknown.size());
-        const std::to_chars_result written =
-            std::to_chars(text.data() + unknown.size(), text.data() + text.size(), error.code);
-        length = static_cast<std::size_t>(written.ptr - text.data());
+    if (length > 0) {
+        return encodeIn(codePageOfErrors(), {wide.data(), length}, text);
     }
-    return {text.data(), length};
+    constexpr std::string_view unknown = "system error ";
+    unknown.copy(text.data(), unknown.size());
+    const std::to_chars_result written =
+        std::to_chars(text.data() + unknown.size(), text.data() + text.size(), error.code);
+    return {text.data(), static_cast<std::size_t>(written.ptr - text.data())};
 }
 
 // Whether a write failed because the pipe's reader closed it: the program
-// then ends quietly, as SIGPIPE ends it elsewhere. Wine gives a pipe with no
-// reader left the last of these.
+// then ends quietly, as SIGPIPE ends it elsewhere. Which of these comes
+// depends on how the reader went; wine gives both ERROR_NO_DATA and
+// ERROR_PIPE_NOT_CONNECTED, in different cases.
 inline bool isReaderGone(SystemError error) {
     return error.code == ERROR_NO_DATA || error.code == ERROR_BROKEN_PIPE ||
            error.code == ERROR_PIPE_NOT_CONNECTED;
@@ -72,14 +92,38 @@ inline DWORD sizeOfOneCall(std::size_t size) {
     return static_cast<DWORD>(std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
 }
 
-// Writes all of size bytes to the handle, going on after short writes; false,
+// A pipe that its owner put in no-wait mode (PIPE_NOWAIT) answers at once:
+// empty, a read fails with ERROR_NO_DATA; full, a write takes nothing. Such
+// a pipe cannot be waited for, and its mode is shared with other processes,
+// so it is never changed: the program pauses instead, a little longer each
+// time up to a bound, as long as the pipe stays so.
+class Pause {
+public:
+    void operator()() {
+        ::Sleep(milliseconds);
+        milliseconds = std::min(2 * milliseconds, longestMilliseconds);
+    }
+
+private:
+    static constexpr DWORD longestMilliseconds = 64;
+
+    DWORD milliseconds = 1;
+};
+
+// Writes all of size bytes as they are, going on after short writes; false,
 // with the error for lastSystemError, when the handle fails.
-inline bool writeWhole(Channel handle, const char* bytes, std::size_t size) {
+inline bool writeBytes(Channel handle, const char* bytes, std::size_t size) {
+    Pause pause;
     while (size > 0) {
         DWORD written = 0;
         const DWORD attempt = sizeOfOneCall(size);
         if (::WriteFile(handle, bytes, attempt, &written, nullptr) == FALSE) {
             return false;
+        }
+        if (written == 0) {
+            pause(); // a full pipe in no-wait mode
+        } else {
+            pause = Pause();
         }
         bytes += written;
         size -= written;
@@ -87,9 +131,9 @@ inline bool writeWhole(Channel handle, const char* bytes, std::size_t size) {
     return true;
 }
 
-// Writes the text with each LF as CR LF, a piece at a time through storage of
-// its own; false, with the error for lastSystemError, when the handle fails.
-inline bool writeAll(Channel handle, const char* text, std::size_t size) {
+// Writes text with each LF as CR LF, a piece at a time through storage of its
+// own; false, with the error for lastSystemError, when the handle fails.
+inline bool writeText(Channel handle, const char* text, std::size_t size) {
     constexpr std::size_t pieceSize = 4096;
     std::array<char, pieceSize> piece; // NOLINT(cppcoreguidelines-pro-type-member-init): filled before use
     while (size > 0) {
@@ -102,7 +146,7 @@ inline bool writeAll(Channel handle, const char* text, std::size_t size) {
             }
             piece[length++] = text[taken];
         }
-        if (!writeWhole(handle, piece.data(), length)) {
+        if (!writeBytes(handle, piece.data(), length)) {
             return false;
         }
         text += taken;
@@ -123,18 +167,17 @@ public:
         if (sawControlZ()) {
             return 0;
         }
-        DWORD count = 0;
-        const DWORD attempt = sizeOfOneCall(size);
-        if (::ReadFile(handle, buffer, attempt, &count, nullptr) == FALSE) {
-            // A pipe whose writer has closed it has come to its end.
-            return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+        const std::ptrdiff_t count = readSome(buffer, size);
+        if (count <= 0) {
+            return count;
         }
-        const char* const controlZ = static_cast<const char*>(std::memchr(buffer, endOfTextMark, count));
+        const auto read = static_cast<std::size_t>(count);
+        const char* const controlZ = static_cast<const char*>(std::memchr(buffer, endOfTextMark, read));
         if (controlZ == nullptr) {
             return count;
         }
         const auto kept = static_cast<std::size_t>(controlZ - buffer);
-        withheld = count - kept;
+        withheld = read - kept;
         return static_cast<std::ptrdiff_t>(kept);
     }
 
@@ -152,6 +195,43 @@ public:
 
 private:
     static constexpr char endOfTextMark = '\x1a'; // Ctrl-Z
+
+    // One read of the bytes the handle has, waiting for a pipe in no-wait
+    // mode to have some.
+    std::ptrdiff_t readSome(char* buffer, std::size_t size) const {
+        Pause pause;
+        for (;;) {
+            DWORD count = 0;
+            if (::ReadFile(handle, buffer, sizeOfOneCall(size), &count, nullptr) != FALSE ||
+                ::GetLastError() == ERROR_MORE_DATA) { // a message longer than the buffer: the rest comes next
+                return count;
+            }
+            if (::GetLastError() != ERROR_NO_DATA || !awaitBytes(pause)) {
+                return endOrFailure();
+            }
+        }
+    }
+
+    // Pauses until an empty pipe in no-wait mode has bytes to read; false,
+    // with the error, when it cannot be looked at.
+    bool awaitBytes(Pause& pause) const {
+        DWORD available = 0;
+        while (::PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) != FALSE) {
+            if (available > 0) {
+                return true;
+            }
+            pause();
+        }
+        return false;
+    }
+
+    // What the last failed call on the handle means: the end of the input
+    // when the writer closed the pipe or its server disconnected it, 0, and
+    // otherwise a failure, -1, with the error for lastSystemError.
+    static std::ptrdiff_t endOrFailure() {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ? 0 : -1;
+    }
 
     // The Ctrl-Z itself is among the bytes withheld.
     [[nodiscard]] bool sawControlZ() const { return withheld > 0; }
