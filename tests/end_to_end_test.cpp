@@ -35,6 +35,7 @@ enum class Setting {
     addressSpaceLimited,          // too little address space for a capacity of 1000000000
     memoryExhaustedAfterTheStack, // every allocation after the stack's own array fails
     memoryExhaustedFromTheStart,  // every allocation fails, the runtime's own at start-up too
+    stdoutTakingNothing,          // every write to stdout takes nothing and reports no error
 };
 
 constexpr rlim_t limitedAddressSpace = rlim_t{512} << 20U;
@@ -112,6 +113,8 @@ std::string preloadFor(Setting setting) {
         return MEMORY_EXHAUSTED_AFTER_THE_STACK_SHIM;
     case Setting::memoryExhaustedFromTheStart:
         return MEMORY_EXHAUSTED_FROM_THE_START_SHIM;
+    case Setting::stdoutTakingNothing:
+        return STDOUT_TAKING_NOTHING_SHIM;
     default:
         return {};
     }
@@ -306,6 +309,9 @@ std::vector<Golden> goldens() {
         {"stdout_full_for_unflushed_lines", "0 1 2 3 4 5 6 7 8 9 10\n", "",
          "stack-array: write error: No space left on device\n", 1, Setting::stdoutFull, 0,
          Expected{"", "stack-array: write error: Disk full\n", 1}},
+        // A write that takes nothing would take nothing again: the device is full.
+        {"stdout_taking_nothing_is_full", "1 1 2 3 4 5 6 7 8 9 10\n", "",
+         "stack-array: write error: No space left on device\n", 1, Setting::stdoutTakingNothing},
         {"stdout_full_but_nothing_to_write", "10 1 2 3 4 5 6 7 8 9 10\n", "", "", 0, Setting::stdoutFull},
         {"stdout_closed_while_dumping", "1 1 2 3 4 5 6 7 8 9 10\n", "",
          "stack-array: write error: Bad file descriptor\n", 1, Setting::stdoutClosed, 0,
@@ -341,7 +347,8 @@ INSTANTIATE_TEST_SUITE_P(Golden, EndToEnd, testing::ValuesIn(cases()), RowName()
 struct Leftover {
     const char* name;
     std::string input;
-    std::string unread; // what a later reader of the same open file finds
+    std::string unread;      // what a later reader of the same open file finds
+    std::uint64_t start = 0; // where the input starts in its file, a hole before it
 };
 
 class Handover : public testing::TestWithParam<Leftover> {};
@@ -350,7 +357,11 @@ class Handover : public testing::TestWithParam<Leftover> {};
 // it leaves a seekable input just past the tenth value.
 TEST_P(Handover, LeavesASeekableInputJustPastTheTenthValue) {
     const Leftover& row = GetParam();
-    const File input = temporaryFile(row.input);
+    const File input = temporaryFile();
+    const auto offset = static_cast<off_t>(row.start);
+    ASSERT_EQ(::pwrite(::fileno(input.get()), row.input.data(), row.input.size(), offset),
+              static_cast<ssize_t>(row.input.size()));
+    ASSERT_EQ(::lseek(::fileno(input.get()), offset, SEEK_SET), offset);
     const File output = temporaryFile();
     const File errors = temporaryFile();
     const pid_t child = start({::fileno(input.get()), ::fileno(output.get()), ::fileno(errors.get())});
@@ -371,6 +382,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Leftover{"nothing_after_the_tenth_value", "10 1 2 3 4 5 6 7 8 9 10", ""},
                     Leftover{"the_rest_of_the_line", "10 1 2 3 4 5 6 7 8 9 10 11 rest\nnext line\n",
                              " 11 rest\nnext line\n"},
+                    Leftover{"one_byte", "10 1 2 3 4 5 6 7 8 9 10\n", "\n"},
+                    // Past what a 32-bit offset holds: the give-back must count in 64 bits.
+                    Leftover{"an_input_that_starts_past_2_gib", "10 1 2 3 4 5 6 7 8 9 10 rest\n", " rest\n",
+                             std::uint64_t{3} << 30U},
                     // Bytes are counted as they stand in the file, CR LF as two.
                     Leftover{"lines_ending_in_cr_lf", "10 1 2 3 4 5 6 7 8 9 10\r\nA\r\nB\r\nC\r\n",
                              "\r\nA\r\nB\r\nC\r\n"},
