@@ -36,6 +36,7 @@ enum class Setting {
     memoryExhaustedAfterTheStack, // every allocation after the stack's own array fails
     memoryExhaustedFromTheStart,  // every allocation fails, the runtime's own at start-up too
     stdoutTakingNothing,          // every write to stdout takes nothing and reports no error
+    wineFailingToStart,           // wine fails to start the program, as it does about once in 5,000
 };
 
 constexpr rlim_t limitedAddressSpace = rlim_t{512} << 20U;
@@ -44,11 +45,7 @@ constexpr std::uint64_t largeReservation = std::uint64_t{8} << 30U; // a capacit
 // Where size_t has 32 bits, the array of that capacity can never be made.
 constexpr bool twoBillionCellsFit = largeReservation <= SIZE_MAX;
 
-struct Expected {
-    std::string stdoutText;
-    std::string stderrText;
-    int status;
-};
+using Expected = RunResult;
 
 // Each row's expectation holds for Linux and for Windows, but where it says
 // what Windows gives instead: wine's text of a system error, and what comes
@@ -101,12 +98,6 @@ struct Case {
 // A failing row names itself instead of dumping its bytes.
 void PrintTo(const Case& row, std::ostream* out) { *out << row.name; }
 
-struct Outcome {
-    std::string stdoutText;
-    std::string stderrText;
-    int status = -1;
-};
-
 std::string preloadFor(Setting setting) {
     switch (setting) {
     case Setting::memoryExhaustedAfterTheStack:
@@ -115,12 +106,14 @@ std::string preloadFor(Setting setting) {
         return MEMORY_EXHAUSTED_FROM_THE_START_SHIM;
     case Setting::stdoutTakingNothing:
         return STDOUT_TAKING_NOTHING_SHIM;
+    case Setting::wineFailingToStart:
+        return WINE_START_FAILURE_SHIM;
     default:
         return {};
     }
 }
 
-Outcome run(const Golden& row, Plumbing plumbing) {
+RunResult run(const Golden& row, Plumbing plumbing) {
     const File errors = temporaryFile();
     Launch launch{-1, -1, ::fileno(errors.get())};
     if (row.setting == Setting::addressSpaceLimited) {
@@ -172,11 +165,18 @@ Outcome run(const Golden& row, Plumbing plumbing) {
         break;
     }
 
-    const pid_t child = start(launch);
+    std::vector<std::string> command;
+    if (row.setting == Setting::wineFailingToStart) {
+        // Without address-space randomisation, the shim's heap lands where wine needs it.
+        command = {SETARCH_PROGRAM, "-R"};
+        command.insert(command.end(), wrapperCommand().begin(), wrapperCommand().end());
+        command.emplace_back(programPath());
+    }
+    const pid_t child = start(launch, command);
     if (child < 0) {
         return {};
     }
-    Outcome outcome;
+    RunResult outcome;
     if (plumbing != Plumbing::files) {
         // The inputs are far smaller than a pipe holds, so this write cannot
         // wait on the program; a program that stops reading early makes it
@@ -209,6 +209,16 @@ bool canReserve(std::size_t bytes) {
     return true;
 }
 
+// What a run leaves as the case sees it: where stdout and stderr are one pipe,
+// all of it comes on that one stream, which stands for stderr here, and
+// everything written to stdout must come before the diagnostic.
+RunResult asSeenThrough(Plumbing plumbing, RunResult result) {
+    if (plumbing != Plumbing::sharedPipe) {
+        return result;
+    }
+    return {"", result.stdoutText + result.stderrText, result.status};
+}
+
 class EndToEnd : public testing::TestWithParam<Case> {};
 
 // Where stdout and stderr are one pipe, everything written to stdout must
@@ -219,17 +229,97 @@ TEST_P(EndToEnd, MatchesGolden) {
     if (row.reserves > 0 && !canReserve(static_cast<std::size_t>(row.reserves))) {
         GTEST_SKIP() << "this machine refuses a reservation of " << (row.reserves >> 30U) << " GiB";
     }
-    const bool shared = GetParam().plumbing == Plumbing::sharedPipe;
-    const Expected expected = expectedOf(row);
-    const Outcome outcome = run(row, GetParam().plumbing);
+    const Plumbing plumbing = GetParam().plumbing;
+    const Expected expected = asSeenThrough(plumbing, expectedOf(row));
+    const RunResult outcome =
+        runAgainWhileWineFails([&] { return asSeenThrough(plumbing, run(row, plumbing)); }, expected);
     EXPECT_NE(outcome.status, statusOfToolReport) << "a sanitizer or valgrind reported:\n"
                                                   << outcome.stderrText << outcome.stdoutText;
     EXPECT_NE(outcome.status, statusUnableToStart) << "the program could not be started:\n"
                                                    << outcome.stderrText;
-    EXPECT_EQ(outcome.stdoutText, shared ? expected.stdoutText + expected.stderrText : expected.stdoutText);
-    EXPECT_EQ(outcome.stderrText, shared ? "" : expected.stderrText);
+    EXPECT_EQ(outcome.stdoutText, expected.stdoutText);
+    EXPECT_EQ(outcome.stderrText, expected.stderrText);
     EXPECT_EQ(outcome.status, expected.status);
 }
+
+// wine fails to start a program now and then, as forced here for the first
+// run: such a case is run again, and says so.
+TEST(WineStart, AFailedStartIsRunAgainAndSaidSo) {
+    const Golden row{"value_5_not_an_integer", "3 1 2 3 4 x\n",
+                     "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3\n",
+                     "stack-array: value 5: not an integer\n", 1};
+    Golden failingToStart = row;
+    failingToStart.setting = Setting::wineFailingToStart;
+    const Expected expected = expectedOf(row);
+    EXPECT_EQ(wineFailureIn(run(failingToStart, Plumbing::pipes), expected), WineFailure::couldNotStart)
+        << "the shim no longer makes wine fail to start";
+    int runs = 0;
+    testing::internal::CaptureStdout();
+    const RunResult outcome = runAgainWhileWineFails(
+        [&] { return run(++runs == 1 ? failingToStart : row, Plumbing::pipes); }, expected);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(runs, 2);
+    EXPECT_NE(said.find("wine could not start the program: running the case again, 1 of 3"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(outcome.stdoutText, expected.stdoutText);
+    EXPECT_EQ(outcome.stderrText, expected.stderrText);
+    EXPECT_EQ(outcome.status, expected.status);
+}
+
+struct WineFailureCase {
+    const char* name;
+    RunResult run;
+    WineFailure failure;
+};
+
+void PrintTo(const WineFailureCase& row, std::ostream* out) { *out << row.name; }
+
+class Wine : public testing::TestWithParam<WineFailureCase> {};
+
+constexpr std::string_view wineStartLine =
+    "err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018\n";
+constexpr std::string_view loaderLine =
+    "Inconsistency detected by ld.so: dl-fini.c: 87: _dl_fini: Assertion `i < nloaded' failed!\n";
+
+// Only what wine alone leaves is wine's: a run that could be the program's
+// own failure is reported, never run again.
+TEST_P(Wine, TellsItsOwnFailuresFromTheProgramsOwn) {
+    const RunResult expected{"Stack [ 0 ]= 1\n", "stack-array: value 3: end of input\n", 1};
+    EXPECT_EQ(wineFailureIn(GetParam().run, expected), GetParam().failure);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Harness, Wine,
+    testing::Values(
+        WineFailureCase{"could_not_start", {"", std::string(wineStartLine), 1}, WineFailure::couldNotStart},
+        WineFailureCase{"a_word_beside_the_start_line",
+                        {"", "stack-array: value 3\n" + std::string(wineStartLine), 1},
+                        WineFailure::none},
+        WineFailureCase{"output_beside_the_start_line",
+                        {"Stack [ 0 ]= 1\n", std::string(wineStartLine), 1},
+                        WineFailure::none},
+        WineFailureCase{
+            "the_start_line_with_another_status", {"", std::string(wineStartLine), 2}, WineFailure::none},
+        WineFailureCase{
+            "another_failure_of_wine", {"", "err:virtual:something else\n", 1}, WineFailure::none},
+        WineFailureCase{
+            "loader_crash_after_the_expected_run",
+            {"Stack [ 0 ]= 1\n", "stack-array: value 3: end of input\n" + std::string(loaderLine), 127},
+            WineFailure::crashedAtExit},
+        WineFailureCase{
+            "loader_crash_after_other_output",
+            {"Stack [ 0 ]= 2\n", "stack-array: value 3: end of input\n" + std::string(loaderLine), 127},
+            WineFailure::none},
+        WineFailureCase{"loader_crash_after_another_diagnostic",
+                        {"Stack [ 0 ]= 1\n", std::string(loaderLine), 127},
+                        WineFailure::none},
+        WineFailureCase{"loader_line_that_is_not_last",
+                        {"Stack [ 0 ]= 1\n",
+                         "stack-array: value 3: end of input\n" + std::string(loaderLine) + "more\n", 127},
+                        WineFailure::none},
+        WineFailureCase{"plain_failure", {"", "", 1}, WineFailure::none}),
+    RowName());
 
 std::vector<Golden> goldens() {
     return {
@@ -362,11 +452,17 @@ TEST_P(Handover, LeavesASeekableInputJustPastTheTenthValue) {
     ASSERT_EQ(::pwrite(::fileno(input.get()), row.input.data(), row.input.size(), offset),
               static_cast<ssize_t>(row.input.size()));
     ASSERT_EQ(::lseek(::fileno(input.get()), offset, SEEK_SET), offset);
-    const File output = temporaryFile();
-    const File errors = temporaryFile();
-    const pid_t child = start({::fileno(input.get()), ::fileno(output.get()), ::fileno(errors.get())});
-    ASSERT_GT(child, 0);
-    EXPECT_EQ(finish(child), 0) << contentsOf(errors);
+    const RunResult outcome = runAgainWhileWineFails(
+        [&] {
+            const File output = temporaryFile();
+            const File errors = temporaryFile();
+            const pid_t child =
+                start({::fileno(input.get()), ::fileno(output.get()), ::fileno(errors.get())});
+            const std::optional<int> status = child > 0 ? finish(child) : std::nullopt;
+            return RunResult{"", contentsOf(errors), status.value_or(-1)};
+        },
+        {"", "", 0});
+    EXPECT_EQ(outcome.status, 0) << outcome.stderrText;
     EXPECT_EQ(readAll(::fileno(input.get())), row.unread);
 }
 
@@ -426,6 +522,32 @@ TEST(Harness, StartsTheProgramWithOnlyTheStandardDescriptors) {
     EXPECT_EQ(seen, Seen::blocked);
     EXPECT_EQ(descriptors, (std::vector<std::string>{"0", "1", "2"}));
 }
+
+#ifdef PROGRAM_EMULATOR
+// This machine runs some other machines' programs itself, i686 among them:
+// the program seen running must be the emulator, or a lost emulator setting
+// would go unseen.
+TEST(Harness, RunsTheProgramUnderTheEmulator) {
+    ASSERT_FALSE(wrapperCommand().empty()) << "no emulator was given";
+    Pipe input = makePipe();
+    const File output = temporaryFile();
+    const File errors = temporaryFile();
+    const pid_t child = start({input.reading.get(), ::fileno(output.get()), ::fileno(errors.get())});
+    ASSERT_GT(child, 0);
+    input.reading.reset();
+    const Seen seen = awaitBlockedIn(child, {Call::readOfStdin});
+    std::error_code unreadable;
+    const std::filesystem::path running =
+        std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", unreadable);
+    input.writing.reset();
+    EXPECT_EQ(finish(child), 1);
+    ASSERT_EQ(seen, Seen::blocked);
+    ASSERT_FALSE(unreadable) << unreadable.message();
+    EXPECT_EQ(running, std::filesystem::canonical(PROGRAM_EMULATOR));
+    EXPECT_EQ(std::filesystem::canonical(wrapperCommand().front()),
+              std::filesystem::canonical(PROGRAM_EMULATOR));
+}
+#endif
 
 struct Exchange {
     std::string_view sent;

@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@ constexpr auto caseTimeout = std::chrono::seconds(60);
 
 // The command the program is run under; empty when it runs alone.
 const std::vector<std::string>& wrapperCommand();
+
+// The program under test.
+std::string programPath();
 
 // Whether the program is a Windows one.
 bool programIsForWindows();
@@ -86,6 +90,29 @@ pid_t start(const Launch& launch, std::vector<std::string> command = {});
 // The shell's view of how the program ended, or nothing when it had to be
 // killed for running past the timeout.
 std::optional<int> finish(pid_t child);
+
+// What a run of the program left: its stdout and stderr, and how it ended.
+struct RunResult {
+    std::string stdoutText;
+    std::string stderrText;
+    int status = -1;
+};
+
+// Failures of wine's own, which are not the program's: wine could not start
+// the program (about one start in 5,000: its heap lay where the program's
+// shared user data must go), or its loader crashed at exit after the program
+// had done all it should.
+enum class WineFailure { none, couldNotStart, crashedAtExit };
+constexpr int wineReruns = 3;
+
+// Which of wine's failures the run shows, given what the case expects; none
+// for anything that could be the program's own doing.
+WineFailure wineFailureIn(const RunResult& run, const RunResult& expected);
+
+// Runs a case of the Windows program, and again, at most wineReruns times,
+// while wine fails it in a way of its own, saying so on the test's output.
+// Anything else is never run again.
+RunResult runAgainWhileWineFails(const std::function<RunResult()>& run, const RunResult& expected);
 
 // The system calls in which a process can be seen waiting for its input or
 // its output.

@@ -142,7 +142,8 @@ std::optional<long> systemCallOf(pid_t thread) {
     return word == "running" ? -1 : std::stol(word);
 }
 
-std::atomic<int> interruptions{0}; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the handler's
+std::atomic<int> interruptions{
+    0}; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the handler's
 
 // A handler installed without SA_RESTART, as a parent or a program that uses
 // the stack may install one: a blocking call that the signal meets then fails
@@ -285,9 +286,8 @@ TEST_P(Interrupted, CallIsMadeAgainAndGoesOn) {
         }
         return writeBytes(blockingEnd, message.data(), message.size());
     });
-    const std::vector<long> calls =
-        row.nonBlocking ? std::vector<long>(pollCalls.begin(), pollCalls.end())
-                        : std::vector<long>{row.reads ? readCall : writeCall};
+    const std::vector<long> calls = row.nonBlocking ? std::vector<long>(pollCalls.begin(), pollCalls.end())
+                                                    : std::vector<long>{row.reads ? readCall : writeCall};
     const CallOnAThread::Seen seen = call.awaitBlockedIn(calls);
     if (seen == CallOnAThread::Seen::blocked) {
         call.interrupt();

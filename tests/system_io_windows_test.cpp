@@ -64,8 +64,8 @@ struct NamedPipe {
 NamedPipe makeNamedPipe(DWORD serverAccess, DWORD mode) {
     constexpr DWORD pipeBytes = 4096;
     static int made = 0;
-    const std::string name =
-        R"(\\.\pipe\stack-array-test-)" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++made);
+    const std::string name = R"(\\.\pipe\stack-array-test-)" + std::to_string(::GetCurrentProcessId()) + "-" +
+                             std::to_string(++made);
     Handle server(::CreateNamedPipeA(name.c_str(), serverAccess, mode, 1, pipeBytes, pipeBytes, 0, nullptr));
     EXPECT_NE(server.get(), INVALID_HANDLE_VALUE) << describe(lastSystemError());
     const DWORD clientAccess = serverAccess == PIPE_ACCESS_INBOUND ? GENERIC_WRITE : GENERIC_READ;
@@ -232,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(WriteText, LineEndAtAPiecesEnd,
 // A parent may put the pipe it hands over in no-wait mode, in which an empty
 // pipe fails a read at once: the source waits until bytes come instead.
 TEST(ChannelSource, WaitsForAnEmptyPipeInNoWaitMode) {
-    const NamedPipe pipe = makeNamedPipe(PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_NOWAIT);
+    const NamedPipe pipe =
+        makeNamedPipe(PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_NOWAIT);
     ChannelSource source(pipe.server.get());
     std::array<char, 64> buffer{};
     std::atomic<bool> reading = false;
@@ -305,7 +306,8 @@ class EncodeIn : public testing::TestWithParam<EncodingCase> {};
 // console shows right only in its own code page.
 TEST_P(EncodeIn, GivesTheTextInTheCodePage) {
     std::array<char, 16> storage{};
-    EXPECT_EQ(encodeIn(GetParam().codePage, L"Acc\u00e8s", storage), "Acc" + std::string(GetParam().expected) + "s");
+    EXPECT_EQ(encodeIn(GetParam().codePage, L"Acc\u00e8s", storage),
+              "Acc" + std::string(GetParam().expected) + "s");
 }
 
 INSTANTIATE_TEST_SUITE_P(Describe, EncodeIn,

@@ -13,7 +13,6 @@
 #include <charconv>
 #include <cstddef>
 #include <cstring>
-#include <cwchar>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -44,14 +43,16 @@ inline SystemError lastSystemError() { return {::GetLastError()}; }
 // shows its output code page, anything else takes the system's ANSI one.
 // Characters with no match there come out as the code page's own stand-in.
 inline std::string_view encodeIn(UINT codePage, std::wstring_view text, std::span<char> storage) {
-    const int length = ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()),
-                                             storage.data(), static_cast<int>(storage.size()), nullptr, nullptr);
+    const int length =
+        ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), storage.data(),
+                              static_cast<int>(storage.size()), nullptr, nullptr);
     return {storage.data(), static_cast<std::size_t>(std::max(length, 0))};
 }
 
 inline UINT codePageOfErrors() {
     DWORD mode = 0;
-    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != FALSE ? ::GetConsoleOutputCP() : CP_ACP;
+    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != FALSE ? ::GetConsoleOutputCP()
+                                                                              : CP_ACP;
 }
 
 // The system's text for the error as one line, without the line end and full
@@ -63,13 +64,14 @@ inline std::string_view describe(SystemError error) {
     // One character may take several bytes in a code page of many.
     static std::array<char, 4 * longestText> text{};
     constexpr DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-    std::size_t length = ::FormatMessageW(flags, nullptr, error.code, 0, wide.data(),
-                                          static_cast<DWORD>(wide.size()), nullptr);
-    while (length > 0 && std::wcschr(L" \t\r\n.", wide[length - 1]) != nullptr) {
-        --length;
+    std::wstring_view message(wide.data(), ::FormatMessageW(flags, nullptr, error.code, 0, wide.data(),
+                                                            static_cast<DWORD>(wide.size()), nullptr));
+    while (!message.empty() &&
+           std::wstring_view(L" \t\r\n.").find(message.back()) != std::wstring_view::npos) {
+        message.remove_suffix(1);
     }
-    if (length > 0) {
-        return encodeIn(codePageOfErrors(), {wide.data(), length}, text);
+    if (!message.empty()) {
+        return encodeIn(codePageOfErrors(), message, text);
     }
     constexpr std::string_view unknown = "system error ";
     unknown.copy(text.data(), unknown.size());
@@ -139,13 +141,17 @@ inline bool writeText(Channel handle, const char* text, std::size_t size) {
     while (size > 0) {
         std::size_t taken = 0;
         std::size_t length = 0;
-        // Room is left for the two bytes an LF becomes.
+        // Room is left for the two bytes an LF becomes. The piece is indexed,
+        // not walked by a pointer, so that the library's assertions see an
+        // index past its end.
+        // NOLINTBEGIN(cppcoreguidelines-pro-bounds-constant-array-index)
         for (; taken < size && length + 2 <= piece.size(); ++taken) {
             if (text[taken] == '\n') {
                 piece[length++] = '\r';
             }
             piece[length++] = text[taken];
         }
+        // NOLINTEND(cppcoreguidelines-pro-bounds-constant-array-index)
         if (!writeBytes(handle, piece.data(), length)) {
             return false;
         }
@@ -203,7 +209,8 @@ private:
         for (;;) {
             DWORD count = 0;
             if (::ReadFile(handle, buffer, sizeOfOneCall(size), &count, nullptr) != FALSE ||
-                ::GetLastError() == ERROR_MORE_DATA) { // a message longer than the buffer: the rest comes next
+                ::GetLastError() ==
+                    ERROR_MORE_DATA) { // a message longer than the buffer: the rest comes next
                 return count;
             }
             if (::GetLastError() != ERROR_NO_DATA || !awaitBytes(pause)) {
