@@ -219,6 +219,21 @@ RunResult asSeenThrough(Plumbing plumbing, RunResult result) {
     return {"", result.stdoutText + result.stderrText, result.status};
 }
 
+// A run that a sanitizer or valgrind reported on, or that never started the
+// program, fails whatever else it shows.
+void expectTheProgramsOwn(const RunResult& outcome) {
+    EXPECT_NE(outcome.status, statusOfToolReport) << "a sanitizer or valgrind reported:\n"
+                                                  << outcome.stderrText << outcome.stdoutText;
+    EXPECT_NE(outcome.status, statusUnableToStart) << "the program could not be started:\n"
+                                                   << outcome.stderrText;
+}
+
+void expectAsExpected(const RunResult& outcome, const Expected& expected) {
+    EXPECT_EQ(outcome.stdoutText, expected.stdoutText);
+    EXPECT_EQ(outcome.stderrText, expected.stderrText);
+    EXPECT_EQ(outcome.status, expected.status);
+}
+
 class EndToEnd : public testing::TestWithParam<Case> {};
 
 // Where stdout and stderr are one pipe, everything written to stdout must
@@ -233,13 +248,8 @@ TEST_P(EndToEnd, MatchesGolden) {
     const Expected expected = asSeenThrough(plumbing, expectedOf(row));
     const RunResult outcome =
         runAgainWhileWineFails([&] { return asSeenThrough(plumbing, run(row, plumbing)); }, expected);
-    EXPECT_NE(outcome.status, statusOfToolReport) << "a sanitizer or valgrind reported:\n"
-                                                  << outcome.stderrText << outcome.stdoutText;
-    EXPECT_NE(outcome.status, statusUnableToStart) << "the program could not be started:\n"
-                                                   << outcome.stderrText;
-    EXPECT_EQ(outcome.stdoutText, expected.stdoutText);
-    EXPECT_EQ(outcome.stderrText, expected.stderrText);
-    EXPECT_EQ(outcome.status, expected.status);
+    expectTheProgramsOwn(outcome);
+    expectAsExpected(outcome, expected);
 }
 
 // wine fails to start a program now and then, as forced here for the first
@@ -262,9 +272,7 @@ TEST(WineStart, AFailedStartIsRunAgainAndSaidSo) {
     EXPECT_NE(said.find("wine could not start the program: running the case again, 1 of 3"),
               std::string::npos)
         << said;
-    EXPECT_EQ(outcome.stdoutText, expected.stdoutText);
-    EXPECT_EQ(outcome.stderrText, expected.stderrText);
-    EXPECT_EQ(outcome.status, expected.status);
+    expectAsExpected(outcome, expected);
 }
 
 struct WineFailureCase {

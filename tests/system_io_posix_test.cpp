@@ -142,8 +142,8 @@ std::optional<long> systemCallOf(pid_t thread) {
     return word == "running" ? -1 : std::stol(word);
 }
 
-std::atomic<int> interruptions{
-    0}; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the handler's
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the handler's count
+std::atomic<int> interruptions{0};
 
 // A handler installed without SA_RESTART, as a parent or a program that uses
 // the stack may install one: a blocking call that the signal meets then fails
@@ -173,7 +173,7 @@ class CallOnAThread {
 public:
     explicit CallOnAThread(std::function<bool()> call)
         : thread([this, call = std::move(call)] {
-              id = static_cast<pid_t>(::syscall(SYS_gettid));
+              id = ::gettid();
               result = call();
               returned = true;
           }) {}
@@ -211,7 +211,15 @@ public:
         return Seen::returned;
     }
 
-    void interrupt() { ::pthread_kill(thread.native_handle(), InterruptingHandler::signal); }
+    // Sends the signal to the call's thread, waits until its handler has
+    // run, and then until the call is blocked again or has returned.
+    [[nodiscard]] Seen interruptAndAwaitBlockedIn(int interruptionsBefore, const std::vector<long>& calls) {
+        ::pthread_kill(thread.native_handle(), InterruptingHandler::signal);
+        while (interruptions == interruptionsBefore) {
+            std::this_thread::yield();
+        }
+        return awaitBlockedIn(calls);
+    }
 
     // What the call gave, once it has returned.
     bool join() {
@@ -249,71 +257,112 @@ struct InterruptionCase {
 
 void PrintTo(const InterruptionCase& row, std::ostream* out) { *out << row.name; }
 
+// A pipe on whose one end a call blocks: empty for a read, full for a write.
+// The test keeps the other end, which blocks.
+class BlockingPipe {
+public:
+    explicit BlockingPipe(const InterruptionCase& row) : reads(row.reads) {
+        std::array<int, 2> ends{-1, -1};
+        EXPECT_EQ(::pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK), 0) << std::strerror(errno);
+        callsEnd = reads ? ends[0] : ends[1];
+        testsEnd = reads ? ends[1] : ends[0];
+        const std::string chunk(256, '#');
+        // A pipe too full for a whole chunk may still take a few bytes.
+        for (std::size_t size = chunk.size(); !reads && size > 0; size /= chunk.size()) {
+            while (::write(callsEnd, chunk.data(), size) > 0) {
+                filler.append(chunk, 0, size);
+            }
+        }
+        EXPECT_EQ(::fcntl(testsEnd, F_SETFL, 0), 0); // NOLINT(*-vararg): POSIX fcntl
+        if (!row.nonBlocking) {
+            EXPECT_EQ(::fcntl(callsEnd, F_SETFL, 0), 0); // NOLINT(*-vararg)
+        }
+    }
+    ~BlockingPipe() {
+        ::close(callsEnd);
+        ::close(testsEnd);
+    }
+    BlockingPipe(const BlockingPipe&) = delete;
+    BlockingPipe& operator=(const BlockingPipe&) = delete;
+    BlockingPipe(BlockingPipe&&) = delete;
+    BlockingPipe& operator=(BlockingPipe&&) = delete;
+
+    [[nodiscard]] int endOfTheCall() const { return callsEnd; }
+
+    // Gives the call what it waits for: the bytes it reads, or room to write.
+    [[nodiscard]] bool letTheCallGoOn(std::string_view bytes) const {
+        if (reads) {
+            return ::write(testsEnd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        }
+        return readExactly(testsEnd, filler.size()) == filler;
+    }
+
+    // What the call wrote after the filler, once it is done writing: up to
+    // one byte more than expected, to show any byte too many.
+    std::string writtenByTheCall(std::size_t expected) {
+        ::close(callsEnd);
+        callsEnd = -1;
+        return readExactly(testsEnd, expected + 1);
+    }
+
+private:
+    bool reads;
+    int callsEnd = -1;
+    int testsEnd = -1;
+    std::string filler; // what stood in the pipe before the call wrote
+};
+
+// The system calls that the call under test blocks in.
+std::vector<long> callsBlockingIn(const InterruptionCase& row) {
+    if (row.nonBlocking) {
+        return {pollCalls.begin(), pollCalls.end()};
+    }
+    return {row.reads ? readCall : writeCall};
+}
+
+// Reads once from the source into text; false when nothing was read.
+bool readOnce(ChannelSource& source, std::string& text) {
+    std::array<char, 64> buffer{};
+    const std::ptrdiff_t count = source(buffer.data(), buffer.size());
+    text.assign(buffer.data(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(count, 0)));
+    return count > 0;
+}
+
+void expectInterruptedOnceAndMadeAgain(CallOnAThread::Seen seen, CallOnAThread::Seen seenOnceInterrupted,
+                                       int interruptionCount) {
+    EXPECT_EQ(seen, CallOnAThread::Seen::blocked);
+    EXPECT_EQ(seenOnceInterrupted, CallOnAThread::Seen::blocked) << "the interrupted call gave up";
+    EXPECT_EQ(interruptionCount, 1);
+}
+
 class Interrupted : public testing::TestWithParam<InterruptionCase> {};
 
 // Interrupted while blocked, the call is made again, and gives the bytes
 // that came after the signal as if nothing had happened.
 TEST_P(Interrupted, CallIsMadeAgainAndGoesOn) {
     const InterruptionCase& row = GetParam();
-    std::array<int, 2> ends{-1, -1};
-    ASSERT_EQ(::pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK), 0);
-    std::string filler;
-    if (!row.reads) {
-        const std::string chunk(256, '#');
-        while (::write(ends[1], chunk.data(), chunk.size()) > 0) {
-            filler += chunk;
-        }
-        while (::write(ends[1], chunk.data(), 1) > 0) {
-            filler += chunk.front();
-        }
-    }
-    const int blockingEnd = row.reads ? ends[0] : ends[1];
-    const int otherEnd = row.reads ? ends[1] : ends[0];
-    ASSERT_EQ(::fcntl(otherEnd, F_SETFL, 0), 0); // NOLINT(*-vararg): POSIX fcntl; the test's end blocks
-    if (!row.nonBlocking) {
-        ASSERT_EQ(::fcntl(blockingEnd, F_SETFL, 0), 0); // NOLINT(*-vararg)
-    }
+    BlockingPipe pipe(row);
     const InterruptingHandler handler;
     const int before = interruptions;
     const std::string_view message = "Stack [ 0 ]= 1\n";
-    std::array<char, 64> received{};
-    std::ptrdiff_t count = 0;
-    ChannelSource source(blockingEnd);
+    std::string read;
+    ChannelSource source(pipe.endOfTheCall());
     CallOnAThread call([&] {
-        if (row.reads) {
-            count = source(received.data(), received.size());
-            return count > 0;
-        }
-        return writeBytes(blockingEnd, message.data(), message.size());
+        return row.reads ? readOnce(source, read)
+                         : writeBytes(pipe.endOfTheCall(), message.data(), message.size());
     });
-    const std::vector<long> calls = row.nonBlocking ? std::vector<long>(pollCalls.begin(), pollCalls.end())
-                                                    : std::vector<long>{row.reads ? readCall : writeCall};
+    const std::vector<long> calls = callsBlockingIn(row);
     const CallOnAThread::Seen seen = call.awaitBlockedIn(calls);
-    if (seen == CallOnAThread::Seen::blocked) {
-        call.interrupt();
-        while (interruptions == before) {
-            std::this_thread::yield();
-        }
-        EXPECT_EQ(call.awaitBlockedIn(calls), CallOnAThread::Seen::blocked) << "the interrupted call gave up";
-    }
-    // Whatever was seen, the call is let go: it has the bytes it waits for.
-    const bool reachedTheCall =
-        row.reads ? ::write(otherEnd, message.data(), message.size()) == static_cast<ssize_t>(message.size())
-                  : readExactly(otherEnd, filler.size()) == filler;
-    EXPECT_TRUE(reachedTheCall);
+    const CallOnAThread::Seen seenOnceInterrupted =
+        seen == CallOnAThread::Seen::blocked ? call.interruptAndAwaitBlockedIn(before, calls) : seen;
+    // Whatever was seen, the call is let go.
+    EXPECT_TRUE(pipe.letTheCallGoOn(message));
     EXPECT_TRUE(call.join()) << std::strerror(errno);
-    ::close(blockingEnd);
-    if (row.reads) {
-        EXPECT_EQ(std::string_view(received.data(), static_cast<std::size_t>(count)), message);
-    } else {
-        EXPECT_EQ(readExactly(otherEnd, message.size()), message);
-    }
-    ::close(otherEnd);
+    EXPECT_EQ(row.reads ? read : pipe.writtenByTheCall(message.size()), message);
     if (seen == CallOnAThread::Seen::unknowable) {
         GTEST_SKIP() << "/proc/self/task/TID/syscall cannot be read here, so the call cannot be seen blocked";
     }
-    EXPECT_EQ(seen, CallOnAThread::Seen::blocked);
-    EXPECT_EQ(interruptions - before, 1);
+    expectInterruptedOnceAndMadeAgain(seen, seenOnceInterrupted, interruptions - before);
 }
 
 INSTANTIATE_TEST_SUITE_P(SystemCalls, Interrupted,
@@ -329,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(SystemCalls, Interrupted,
 TEST(TargetMachine, IsTheMachineTheTestsRunOn) {
     utsname system{};
     ASSERT_EQ(::uname(&system), 0) << std::strerror(errno);
-    EXPECT_EQ(std::string_view(system.machine), STACK_ARRAY_TARGET_MACHINE);
+    EXPECT_EQ(std::string_view(static_cast<const char*>(system.machine)), STACK_ARRAY_TARGET_MACHINE);
 }
 
 } // namespace

@@ -93,6 +93,8 @@ class ChannelSource {
 public:
     explicit ChannelSource(Channel descriptor) : fd(descriptor) {}
 
+    // Not const, as on every system: another system's source keeps state.
+    // NOLINTNEXTLINE(readability-make-member-function-const)
     std::ptrdiff_t operator()(char* buffer, std::size_t size) {
         for (;;) {
             const ssize_t count = ::read(fd, buffer, size);
