@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -499,6 +500,25 @@ INSTANTIATE_TEST_SUITE_P(
                     moreThanOneRead()),
     RowName());
 
+// Starts the program on a pipe and, once it is seen waiting for its first
+// item, has look() see its folder in /proc; then ends the input, which ends
+// the program with status 1.
+Seen whileWaitingForTheFirstItem(const std::function<void(const std::string& processFolder)>& look) {
+    Pipe input = makePipe();
+    const File output = temporaryFile();
+    const File errors = temporaryFile();
+    const pid_t child = start({input.reading.get(), ::fileno(output.get()), ::fileno(errors.get())});
+    if (child <= 0) {
+        return Seen::ended; // start has said why
+    }
+    input.reading.reset();
+    const Seen seen = awaitBlockedIn(child, {Call::readOfStdin});
+    look("/proc/" + std::to_string(child) + "/");
+    input.writing.reset();
+    EXPECT_EQ(finish(child), 1) << contentsOf(errors);
+    return seen;
+}
+
 // The program starts with its three standard descriptors and nothing else:
 // looked at once it waits for its first item, so that whatever the loader or
 // a sanitizer's runtime opens while starting is closed again, it holds no
@@ -507,23 +527,14 @@ TEST(Harness, StartsTheProgramWithOnlyTheStandardDescriptors) {
     if (!wrapperCommand().empty()) {
         GTEST_SKIP() << "the descriptors seen would be the wrapper's";
     }
-    Pipe input = makePipe();
-    const File output = temporaryFile();
-    const File errors = temporaryFile();
-    const pid_t child = start({input.reading.get(), ::fileno(output.get()), ::fileno(errors.get())});
-    ASSERT_GT(child, 0);
-    input.reading.reset();
-
-    const Seen seen = awaitBlockedIn(child, {Call::readOfStdin});
     std::vector<std::string> descriptors;
-    std::error_code ignored;
-    for (const auto& entry :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(child) + "/fd", ignored)) {
-        descriptors.push_back(entry.path().filename().string());
-    }
+    const Seen seen = whileWaitingForTheFirstItem([&](const std::string& processFolder) {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(processFolder + "fd", ignored)) {
+            descriptors.push_back(entry.path().filename().string());
+        }
+    });
     std::sort(descriptors.begin(), descriptors.end());
-    input.writing.reset();
-    EXPECT_EQ(finish(child), 1);
     if (seen == Seen::unknowable) {
         GTEST_SKIP() << "/proc/PID/syscall cannot be read here, so the end of start-up cannot be seen";
     }
@@ -537,18 +548,11 @@ TEST(Harness, StartsTheProgramWithOnlyTheStandardDescriptors) {
 // would go unseen.
 TEST(Harness, RunsTheProgramUnderTheEmulator) {
     ASSERT_FALSE(wrapperCommand().empty()) << "no emulator was given";
-    Pipe input = makePipe();
-    const File output = temporaryFile();
-    const File errors = temporaryFile();
-    const pid_t child = start({input.reading.get(), ::fileno(output.get()), ::fileno(errors.get())});
-    ASSERT_GT(child, 0);
-    input.reading.reset();
-    const Seen seen = awaitBlockedIn(child, {Call::readOfStdin});
+    std::filesystem::path running;
     std::error_code unreadable;
-    const std::filesystem::path running =
-        std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", unreadable);
-    input.writing.reset();
-    EXPECT_EQ(finish(child), 1);
+    const Seen seen = whileWaitingForTheFirstItem([&](const std::string& processFolder) {
+        running = std::filesystem::read_symlink(processFolder + "exe", unreadable);
+    });
     ASSERT_EQ(seen, Seen::blocked);
     ASSERT_FALSE(unreadable) << unreadable.message();
     EXPECT_EQ(running, std::filesystem::canonical(PROGRAM_EMULATOR));
