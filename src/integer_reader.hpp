@@ -153,8 +153,10 @@ private:
         return true;
     }
 
-    // Aligned to the block, so that each block the scan tests covers whole
-    // cache lines; first, so that the alignment costs the least padding.
+    // Aligned to the block: a refill fills the buffer from its start, so the
+    // first block the scan tests after it covers whole cache lines; blocks
+    // after a token start wherever the token ended. First, so that the
+    // alignment costs the least padding.
     alignas(blockSize) std::array<char, bufferSize> buffer;
     Source source;
     const char* position = buffer.data();
