@@ -1,5 +1,5 @@
-/* The least any reader of standard input can cost: read(2) in blocks of the
- * size stack-array uses, doing nothing with the bytes. */
+/* The least any reader of standard input can cost: read(2) in blocks of
+ * 64 KiB, the yardstick of the reader's goals, doing nothing with the bytes. */
 #include <unistd.h>
 
 enum { block_size = 64 * 1024 };

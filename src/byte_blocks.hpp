@@ -6,61 +6,134 @@
 #include <cstring>
 
 // Tests of a block of bytes at once, for the long runs of white space and of
-// leading zeros that make up almost all of a large input. Written with the
-// vector extension of GCC and clang, so that one code path serves every
-// machine in whatever vector instructions it has, or none. No test turns a
-// vector into a mask or a position, which would depend on the order the
-// machine keeps bytes in: each only asks whether every lane passed, and the
-// caller finds the first byte that did not one at a time. No function takes
-// or gives a vector by value, whose passing would differ between targets
-// with vector registers and without.
+// leading zeros that make up almost all of a large input. Written once, with
+// the vector extension of GCC and clang, over a lane width: 16 bytes serve
+// every machine, in whatever vector instructions it has, or none; 32 bytes
+// serve an x86-64 processor with AVX2, in functions compiled for it and
+// chosen at start-up. No test turns a vector into a mask or a position,
+// which would depend on the order the machine keeps bytes in: each only asks
+// whether every lane passed, and the caller finds the first byte that did
+// not one at a time. No function takes or gives a vector by value, whose
+// passing would differ between targets with vector registers and without.
 
-// Sixteen bytes handled as one, unsigned and signed.
-using ByteLanes = unsigned char __attribute__((vector_size(16)));
-using SignedLanes = signed char __attribute__((vector_size(16)));
-
-constexpr std::ptrdiff_t laneCount = sizeof(ByteLanes);
+// The vector types of a lane width, its bytes unsigned and signed.
+template <std::size_t Width> struct Lanes;
+template <> struct Lanes<16> {
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    using Signed = signed char __attribute__((vector_size(16)));
+};
+template <> struct Lanes<32> {
+    using Bytes = unsigned char __attribute__((vector_size(32)));
+    using Signed = signed char __attribute__((vector_size(32)));
+};
 
 // The bytes tested at once: eight vectors, so that the test of the whole
 // block and the loop around it cost little beside the work on each vector,
 // and few enough that a block holding a token costs little.
-constexpr std::ptrdiff_t blockSize = 8 * laneCount;
+template <std::size_t Width> constexpr auto laneCountOf = static_cast<std::ptrdiff_t>(Width);
+template <std::size_t Width> constexpr std::ptrdiff_t blockSizeOf = 8 * laneCountOf<Width>;
 
-// Whether every lane is all ones. The two halves are all ones or not
-// whatever the order of the bytes in them.
-inline bool allLanesSet(const ByteLanes& lanes) {
-    std::array<std::uint64_t, 2> halves{};
-    std::memcpy(halves.data(), &lanes, sizeof lanes);
-    return (halves[0] & halves[1]) == ~std::uint64_t{0};
+// The tests below are always inlined into the functions of each width, and
+// so compiled for the instructions that width is built for: compiled alone,
+// 32-byte lanes without AVX2 would go a byte at a time.
+
+// Whether every lane is all ones. Each 64-bit part is all ones or not
+// whatever the order of the bytes in it.
+template <typename Bytes> [[gnu::always_inline]] inline bool allLanesSet(const Bytes& lanes) {
+    std::array<std::uint64_t, sizeof(Bytes) / sizeof(std::uint64_t)> parts{};
+    std::memcpy(parts.data(), &lanes, sizeof lanes);
+    std::uint64_t all = ~std::uint64_t{0};
+    for (const std::uint64_t part : parts) {
+        all &= part;
+    }
+    return all == ~std::uint64_t{0};
 }
 
-// Whether all blockSize bytes from block on are separators of the C locale:
-// a space, or tab to carriage return (tab, newline, vertical tab, form feed,
+// Whether the whole block from block on is separators of the C locale: a
+// space, or tab to carriage return (tab, newline, vertical tab, form feed,
 // carriage return). The addition, which wraps, moves that range to the top of
 // the signed bytes, where one signed compare tests it; the space is compared
 // where the addition moved it, so that each byte is loaded once.
-inline bool blockIsAllSeparators(const char* block) {
+template <std::size_t Width> [[gnu::always_inline]] inline bool blockIsAllSeparators(const char* block) {
+    using Bytes = typename Lanes<Width>::Bytes;
+    using Signed = typename Lanes<Width>::Signed;
     constexpr unsigned char toTopOfSigned = 127 - '\r';
     constexpr auto belowTab = static_cast<signed char>('\t' + toTopOfSigned - 1);
     constexpr auto space = static_cast<signed char>(' ' + toTopOfSigned);
-    ByteLanes all = ~ByteLanes{};
-    for (std::ptrdiff_t offset = 0; offset < blockSize; offset += laneCount) {
-        ByteLanes bytes;
+    Bytes all = ~Bytes{};
+    for (std::ptrdiff_t offset = 0; offset < blockSizeOf<Width>; offset += laneCountOf<Width>) {
+        Bytes bytes;
         std::memcpy(&bytes, block + offset, sizeof bytes);
-        const SignedLanes moved = __builtin_convertvector(bytes + toTopOfSigned, SignedLanes);
-        all &= __builtin_convertvector((moved > belowTab) | (moved == space), ByteLanes);
+        const Signed moved = __builtin_convertvector(bytes + toTopOfSigned, Signed);
+        all &= __builtin_convertvector((moved > belowTab) | (moved == space), Bytes);
     }
     return allLanesSet(all);
 }
 
-// Whether all blockSize bytes from block on are the digit 0.
-inline bool blockIsAllZeros(const char* block) {
+// Whether the whole block from block on is the digit 0.
+template <std::size_t Width> [[gnu::always_inline]] inline bool blockIsAllZeros(const char* block) {
+    using Bytes = typename Lanes<Width>::Bytes;
     constexpr auto zero = static_cast<unsigned char>('0');
-    ByteLanes all = ~ByteLanes{};
-    for (std::ptrdiff_t offset = 0; offset < blockSize; offset += laneCount) {
-        ByteLanes bytes;
+    Bytes all = ~Bytes{};
+    for (std::ptrdiff_t offset = 0; offset < blockSizeOf<Width>; offset += laneCountOf<Width>) {
+        Bytes bytes;
         std::memcpy(&bytes, block + offset, sizeof bytes);
-        all &= __builtin_convertvector(bytes == zero, ByteLanes);
+        all &= __builtin_convertvector(bytes == zero, Bytes);
     }
     return allLanesSet(all);
 }
+
+// Moves past every whole block from byte on, before end, that passes the test.
+template <std::size_t Width, bool (*passes)(const char*)>
+[[gnu::always_inline]] inline const char* skipBlocks(const char* byte, const char* end) {
+    while (end - byte >= blockSizeOf<Width> && passes(byte)) {
+        byte += blockSizeOf<Width>;
+    }
+    return byte;
+}
+
+// A scan of blocks at one lane width: moves past the whole blocks of
+// separators, or of zeros, from a byte on, and gives where it stopped.
+struct BlockScan {
+    const char* name;
+    std::ptrdiff_t blockSize;
+    const char* (*skipSeparators)(const char* byte, const char* end);
+    const char* (*skipZeros)(const char* byte, const char* end);
+};
+
+inline const char* skipSeparators16(const char* byte, const char* end) {
+    return skipBlocks<16, blockIsAllSeparators<16>>(byte, end);
+}
+inline const char* skipZeros16(const char* byte, const char* end) {
+    return skipBlocks<16, blockIsAllZeros<16>>(byte, end);
+}
+constexpr BlockScan narrowScan{"16_byte_lanes", blockSizeOf<16>, skipSeparators16, skipZeros16};
+
+// Only x86-64 Linux gets the 32-byte scan: mingw-w64's GCC cannot keep 32-byte
+// stack slots aligned on the 16-byte stack of Win64.
+#if defined(__x86_64__) && defined(__linux__)
+#define STACK_ARRAY_WIDE_SCAN 1
+__attribute__((target("avx2"))) inline const char* skipSeparators32(const char* byte, const char* end) {
+    return skipBlocks<32, blockIsAllSeparators<32>>(byte, end);
+}
+__attribute__((target("avx2"))) inline const char* skipZeros32(const char* byte, const char* end) {
+    return skipBlocks<32, blockIsAllZeros<32>>(byte, end);
+}
+constexpr BlockScan wideScan{"32_byte_lanes", blockSizeOf<32>, skipSeparators32, skipZeros32};
+
+// Whether this processor runs the wide scan.
+inline bool runsWideScan() { return __builtin_cpu_supports("avx2") != 0; }
+#endif
+
+// The widest scan this machine runs, chosen the first time it is asked for.
+inline const BlockScan& fastestScan() {
+#ifdef STACK_ARRAY_WIDE_SCAN
+    static const BlockScan& chosen = runsWideScan() ? wideScan : narrowScan;
+    return chosen;
+#else
+    return narrowScan;
+#endif
+}
+
+// The largest block of any scan, to which the reader aligns its buffer.
+constexpr std::ptrdiff_t largestBlockSize = blockSizeOf<32>;

@@ -33,15 +33,17 @@ constexpr bool isDigit(unsigned char character) { return character >= '0' && cha
 // they arrive, so a token of any length costs no more than the buffer. The
 // source is any callable that fills a buffer as read(2) does, giving the count,
 // 0 at the end or -1 on failure, such as ChannelSource. On readError, the
-// source's failing call is the last that the reader made.
+// source's failing call is the last that the reader made. Long runs of white
+// space and of leading zeros go a block at a time, by the scan it is given.
 template <typename Source> class IntegerReader {
 public:
-    static constexpr std::size_t bufferSize = std::size_t{64} << 10U;
+    static constexpr std::size_t bufferSize = std::size_t{256} << 10U;
 
     // The buffer is left uninitialised: only bytes the source has written
     // into it are ever read.
-    explicit IntegerReader(Source byteSource) // NOLINT(cppcoreguidelines-pro-type-member-init)
-        : source(std::move(byteSource)) {}
+    explicit IntegerReader(Source byteSource, // NOLINT(cppcoreguidelines-pro-type-member-init)
+                           const BlockScan& blockScan = fastestScan())
+        : source(std::move(byteSource)), scan(&blockScan) {}
 
     // The read position points into the reader's own buffer.
     IntegerReader(const IntegerReader&) = delete;
@@ -121,20 +123,10 @@ private:
     }
 
     // White space comes in long runs, so it goes a block at a time.
-    const char* skipSeparatorBlocks(const char* byte) const {
-        while (end - byte >= blockSize && blockIsAllSeparators(byte)) {
-            byte += blockSize;
-        }
-        return byte;
-    }
+    const char* skipSeparatorBlocks(const char* byte) const { return scan->skipSeparators(byte, end); }
 
     // Leading zeros add nothing to the value, so they go a block at a time.
-    const char* skipZeroBlocks(const char* digit) const {
-        while (end - digit >= blockSize && blockIsAllZeros(digit)) {
-            digit += blockSize;
-        }
-        return digit;
-    }
+    const char* skipZeroBlocks(const char* digit) const { return scan->skipZeros(digit, end); }
 
     // Takes the next bytes from the source, once the buffer has been used up.
     // The end of the input and a failure both stick, as a stream's would.
@@ -153,12 +145,13 @@ private:
         return true;
     }
 
-    // Aligned to the block: a refill fills the buffer from its start, so the
-    // first block the scan tests after it covers whole cache lines; blocks
-    // after a token start wherever the token ended. First, so that the
+    // Aligned to the largest block: a refill fills the buffer from its start,
+    // so the first block the scan tests after it covers whole cache lines;
+    // blocks after a token start wherever the token ended. First, so that the
     // alignment costs the least padding.
-    alignas(blockSize) std::array<char, bufferSize> buffer;
+    alignas(largestBlockSize) std::array<char, bufferSize> buffer;
     Source source;
+    const BlockScan* scan;
     const char* position = buffer.data();
     const char* end = buffer.data();
     bool finished = false;

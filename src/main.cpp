@@ -193,8 +193,10 @@ int main() {
     // out a non-blocking stdout instead of failing.
     ChannelStreamBuffer stdoutBuffer(standardOutput());
     std::streambuf* const runtimeBuffer = std::cout.rdbuf(&stdoutBuffer);
-    ChannelSource input(standardInput());
-    StdinReader reader{std::ref(input)};
+    // In static storage, so that the reader's buffer of 256 KiB costs no page
+    // until a read fills it, and no probe of a large stack frame at start-up.
+    static ChannelSource input(standardInput());
+    static StdinReader reader{std::ref(input)};
     const int status = run(reader, stdoutBuffer);
     // The runtime flushes std::cout once more at exit, when stdoutBuffer is gone.
     std::cout.rdbuf(runtimeBuffer);

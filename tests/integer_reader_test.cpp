@@ -10,9 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -76,26 +78,79 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"junk_outranks_range", "99999999999x", notAnInteger, 0}),
     RowName());
 
-// The block tests must agree with the byte tests for every byte value in
-// every lane of a block that is otherwise all separators, or all zeros.
-TEST(ByteBlocks, AgreeWithTheByteTestsForEveryByteInEveryLane) {
-    constexpr int byteValues = 256;
-    const auto lanes = static_cast<std::size_t>(blockSize);
+// Every scan this build has, narrow first. Only an x86-64 Linux build has
+// the wide one, and only a processor with AVX2 runs it.
+std::vector<const BlockScan*> everyScan() {
+#ifdef STACK_ARRAY_WIDE_SCAN
+    return {&narrowScan, &wideScan};
+#else
+    return {&narrowScan};
+#endif
+}
+
+bool runs(const BlockScan& scan) {
+#ifdef STACK_ARRAY_WIDE_SCAN
+    return &scan != &wideScan || runsWideScan();
+#else
+    return &scan == &narrowScan;
+#endif
+}
+
+constexpr std::string_view noAvx2 = "this processor has no AVX2, which the 32-byte lanes need";
+
+// The reader takes the widest scan the processor runs, as the processor
+// itself tells of its instructions.
+TEST(Scan, FastestIsTheWidestThisProcessorRuns) {
+#ifdef STACK_ARRAY_WIDE_SCAN
+    std::ifstream processors("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(processors, line) && !line.starts_with("flags")) {
+    }
+    ASSERT_TRUE(line.starts_with("flags")) << "/proc/cpuinfo names no flags";
+    const bool hasAvx2 = (line + " ").find(" avx2 ") != std::string::npos;
+    EXPECT_EQ(runsWideScan(), hasAvx2);
+    EXPECT_EQ(&fastestScan(), hasAvx2 ? &wideScan : &narrowScan);
+#else
+    EXPECT_EQ(&fastestScan(), &narrowScan);
+#endif
+}
+
+class ByteBlocks : public testing::TestWithParam<const BlockScan*> {};
+
+// The scan of blocks must agree with the byte tests for every byte value in
+// every lane of a block that is otherwise all separators, or all zeros: a
+// block with any other byte is not skipped, not even in part.
+TEST_P(ByteBlocks, AgreeWithTheByteTestsForEveryByteInEveryLane) {
+    const BlockScan& scan = *GetParam();
+    if (!runs(scan)) {
+        GTEST_SKIP() << noAvx2;
+    }
+    const auto lanes = static_cast<std::size_t>(scan.blockSize);
     for (std::size_t lane = 0; lane < lanes; ++lane) {
-        for (int byte = 0; byte < byteValues; ++byte) {
+        for (int byte = 0; byte < 256; ++byte) {
             std::string separators(lanes, '\t');
             std::string zeros(lanes, '0');
             separators[lane] = static_cast<char>(byte);
             zeros[lane] = static_cast<char>(byte);
-            EXPECT_EQ(blockIsAllSeparators(separators.data()), isSeparator(static_cast<unsigned char>(byte)))
+            const char* const separatorsEnd = separators.data() + lanes;
+            const char* const zerosEnd = zeros.data() + lanes;
+            EXPECT_EQ(scan.skipSeparators(separators.data(), separatorsEnd),
+                      isSeparator(static_cast<unsigned char>(byte)) ? separatorsEnd : separators.data())
                 << "byte " << byte << " in lane " << lane;
-            EXPECT_EQ(blockIsAllZeros(zeros.data()), byte == '0') << "byte " << byte << " in lane " << lane;
+            EXPECT_EQ(scan.skipZeros(zeros.data(), zerosEnd), byte == '0' ? zerosEnd : zeros.data())
+                << "byte " << byte << " in lane " << lane;
         }
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Scan, ByteBlocks, testing::ValuesIn(everyScan()),
+                         [](const testing::TestParamInfo<const BlockScan*>& scan) {
+                             return std::string(scan.param->name);
+                         });
+
 struct RefillCase {
-    const char* name;
+    std::string name;
+    const BlockScan* scan;
     std::string input;
     std::size_t chunk; // the bytes each read gives
     ReadStatus status;
@@ -110,7 +165,10 @@ class ReadAcrossRefills : public testing::TestWithParam<RefillCase> {};
 // after a digit are digits of the value, whatever the block tests skip.
 TEST_P(ReadAcrossRefills, ContinuesTheTokenWhereTheLastReadCutIt) {
     const RefillCase& row = GetParam();
-    Reader reader(ChunkedSource(row.input, row.chunk));
+    if (!runs(*row.scan)) {
+        GTEST_SKIP() << noAvx2;
+    }
+    Reader reader(ChunkedSource(row.input, row.chunk), *row.scan);
     const ReadResult result = reader.next();
     EXPECT_EQ(result.status, row.status);
     if (row.status == ok) {
@@ -118,20 +176,26 @@ TEST_P(ReadAcrossRefills, ContinuesTheTokenWhereTheLastReadCutIt) {
     }
 }
 
-constexpr auto blockBytes = static_cast<std::size_t>(blockSize);
+// The rows at each scan's own block size.
+std::vector<RefillCase> refillCases() {
+    std::vector<RefillCase> rows;
+    for (const BlockScan* scan : everyScan()) {
+        const auto block = static_cast<std::size_t>(scan->blockSize);
+        const std::string width = std::string("_at_") + scan->name;
+        rows.push_back(
+            {"zeros_after_a_digit_in_the_next_read" + width, scan, "        1000000000", 9, ok, 1000000000});
+        rows.push_back({"a_block_of_zeros_after_a_digit_in_the_next_read" + width, scan,
+                        std::string(block - 1, ' ') + "1" + std::string(block, '0') + " ", block, outOfRange,
+                        0});
+        rows.push_back({"blocks_of_leading_zeros_across_reads" + width, scan,
+                        std::string(2 * block, '0') + "42 ", block + 3, ok, 42});
+        rows.push_back({"a_block_of_separators_ends_a_read" + width, scan, std::string(block, ' ') + "-7 ",
+                        block, ok, -7});
+    }
+    return rows;
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Tokens, ReadAcrossRefills,
-    testing::Values(RefillCase{"zeros_after_a_digit_in_the_next_read", "        1000000000", 9, ok,
-                               1000000000},
-                    RefillCase{"a_block_of_zeros_after_a_digit_in_the_next_read",
-                               std::string(blockBytes - 1, ' ') + "1" + std::string(blockBytes, '0') + " ",
-                               blockBytes, outOfRange, 0},
-                    RefillCase{"blocks_of_leading_zeros_across_reads",
-                               std::string(2 * blockBytes, '0') + "42 ", blockBytes + 3, ok, 42},
-                    RefillCase{"a_block_of_separators_ends_a_read", std::string(blockBytes, ' ') + "-7 ",
-                               blockBytes, ok, -7}),
-    RowName());
+INSTANTIATE_TEST_SUITE_P(Tokens, ReadAcrossRefills, testing::ValuesIn(refillCases()), RowName());
 
 TEST(ReadInteger, ReadsTokensOneAfterAnotherUntilTheEnd) {
     Reader reader(ChunkedSource("1 -2\n+3", 2));

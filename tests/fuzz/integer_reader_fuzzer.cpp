@@ -3,10 +3,12 @@
 // first that fails, is compared with a model built on std::from_chars over the
 // whitespace-separated token. Any difference aborts with both results.
 //
-// The first byte sets the chunk size and whether the source fails where its
-// bytes end (its high bit) instead of reporting the end of the input. Its low
-// seven bits give chunks of 1 to 64 bytes, to cut tokens anywhere, or of 8 to
-// 512 bytes in steps of 8, well past the block that the reader tests at once.
+// The first byte sets whether the source fails where its bytes end (its high
+// bit) instead of reporting the end of the input, which scan of blocks the
+// reader uses (the next bit: the 32-byte lanes, where this processor runs
+// them), and the chunk size. Its low six bits give chunks of 1 to 32 bytes,
+// to cut tokens anywhere, or of 16 to 512 bytes in steps of 16, well past
+// the largest block that the reader tests at once.
 
 #include "integer_reader.hpp"
 
@@ -25,13 +27,25 @@
 namespace {
 
 constexpr std::uint8_t failAtEndBit = 0x80U;
-constexpr std::uint8_t chunkBits = 0x7fU;
-constexpr std::size_t smallChunks = 64;
-constexpr std::size_t largeChunkStep = 8;
+constexpr std::uint8_t wideScanBit = 0x40U;
+constexpr std::uint8_t chunkBits = 0x3fU;
+constexpr std::size_t smallChunks = 32;
+constexpr std::size_t largeChunkStep = 16;
 
 std::size_t chunkSize(std::uint8_t first) {
     const std::size_t bits = first & chunkBits;
     return bits < smallChunks ? bits + 1 : (bits - smallChunks + 1) * largeChunkStep;
+}
+
+const BlockScan& scanFor(std::uint8_t first) {
+#ifdef STACK_ARRAY_WIDE_SCAN
+    if ((first & wideScanBit) != 0 && runsWideScan()) {
+        return wideScan;
+    }
+#else
+    static_cast<void>(first);
+#endif
+    return narrowScan;
 }
 
 // The model's own view of the C locale's white space.
@@ -90,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         reinterpret_cast<const char*>(bytes.subspan(1).data()), // NOLINT(*-reinterpret-cast)
         size - 1);
 
-    IntegerReader reader(ChunkedSource(rest, chunk, failAtEnd ? EIO : 0));
+    IntegerReader reader(ChunkedSource(rest, chunk, failAtEnd ? EIO : 0), scanFor(bytes[0]));
     for (std::size_t item = 1;; ++item) {
         const ReadResult read = reader.next();
         const std::size_t start = rest.find_first_not_of(whitespace);
