@@ -582,18 +582,20 @@ void PrintTo(const Conversation& row, std::ostream* out) { *out << row.name; }
 
 class Interactive : public testing::TestWithParam<Conversation> {};
 
-// The program's pipes, with the ends the test keeps.
+// The program's pipes and stderr, with the ends the test keeps.
 struct Conversing {
     pid_t child = -1;
     Pipe input = makePipe();
     Pipe output = makePipe();
+    File errors = temporaryFile();
     std::string filler{}; // what stood in stdout before the program wrote
     Descriptor flagged{}; // a copy of the end whose flags were set, to see them after the run
 };
 
 // Starts the program on pipes with the flags set, stdout full where it is
 // non-blocking.
-void startConversing(Conversing& talk, Flags flags, int errors) {
+Conversing startConversing(Flags flags) {
+    Conversing talk;
     const int flaggedEnd =
         flags == Flags::nonBlockingStdin ? talk.input.reading.get() : talk.output.writing.get();
     if (flags != Flags::blocking) {
@@ -602,10 +604,36 @@ void startConversing(Conversing& talk, Flags flags, int errors) {
     if (flags == Flags::nonBlockingStdout) {
         talk.filler = fillPipe(flaggedEnd);
     }
-    talk.child = start({talk.input.reading.get(), talk.output.writing.get(), errors});
+    talk.child = start({talk.input.reading.get(), talk.output.writing.get(), ::fileno(talk.errors.get())});
     talk.flagged = Descriptor(::fcntl(flaggedEnd, F_DUPFD_CLOEXEC, 0)); // NOLINT(*-vararg): POSIX fcntl
     talk.input.reading.reset();
     talk.output.writing.reset();
+    return talk;
+}
+
+// Starts the conversation, and gives what is seen of the program until it
+// waits for its first item. Under wine, a start that wine could not make is
+// made again, at most wineReruns times; a program that ended before it read
+// anything for any other reason has failed, and is not seen again.
+Seen startWaitingForTheFirstItem(Conversing& talk, Flags flags) {
+    for (int rerun = 1;; ++rerun) {
+        talk = startConversing(flags);
+        const Seen seen = awaitBlockedIn(talk.child, {Call::readOfStdin, Call::poll});
+        if (seen != Seen::ended || !programIsForWindows() || rerun > wineReruns) {
+            return seen;
+        }
+        talk.input.writing.reset();
+        const RunResult ended{readAll(talk.output.reading.get()), contentsOf(talk.errors),
+                              finish(talk.child).value_or(-1)};
+        talk.child = -1;
+        if (wineFailureIn(ended, {}) != WineFailure::couldNotStart) {
+            ADD_FAILURE() << "the program ended before it read anything, with status " << ended.status
+                          << ":\n"
+                          << ended.stderrText;
+            return seen;
+        }
+        sayWineFailed(WineFailure::couldNotStart, rerun);
+    }
 }
 
 // Sends a step once the program waits for more input, so that a program
@@ -630,12 +658,10 @@ std::string converse(Conversing& talk, const Exchange& step) {
 // read, while the input is still open; flags set on a pipe must stay set.
 TEST_P(Interactive, EachDumpArrivesBeforeMoreValuesAreSent) {
     const Conversation& row = GetParam();
-    const File errors = temporaryFile();
     Conversing talk;
-    startConversing(talk, row.flags, ::fileno(errors.get()));
+    const Seen first = startWaitingForTheFirstItem(talk, row.flags);
     ASSERT_GT(talk.child, 0);
-
-    if (awaitBlockedIn(talk.child, {Call::readOfStdin, Call::poll}) == Seen::unknowable) {
+    if (first == Seen::unknowable) {
         talk.input.writing.reset();
         finish(talk.child);
         GTEST_SKIP() << "/proc/PID/syscall cannot be read here, so the program cannot be seen waiting";
@@ -644,8 +670,8 @@ TEST_P(Interactive, EachDumpArrivesBeforeMoreValuesAreSent) {
         EXPECT_EQ(converse(talk, step), asWritten(step.expected)) << "after sending '" << step.sent << "'";
     }
     talk.input.writing.reset();
-    EXPECT_EQ(finish(talk.child), 0) << contentsOf(errors);
-    EXPECT_EQ(contentsOf(errors), "");
+    EXPECT_EQ(finish(talk.child), 0) << contentsOf(talk.errors);
+    EXPECT_EQ(contentsOf(talk.errors), "");
     EXPECT_EQ(isNonBlocking(talk.flagged.get()), row.flags != Flags::blocking);
 }
 

@@ -321,6 +321,13 @@ WineFailure wineFailureIn(const RunResult& run, const RunResult& expected) {
     return WineFailure::none;
 }
 
+void sayWineFailed(WineFailure failure, int rerun) {
+    std::cout << "[ WINE     ] "
+              << (failure == WineFailure::couldNotStart ? "wine could not start the program"
+                                                        : "wine's loader crashed at exit")
+              << ": running the case again, " << rerun << " of " << wineReruns << std::endl;
+}
+
 RunResult runAgainWhileWineFails(const std::function<RunResult()>& run, const RunResult& expected) {
     RunResult result = run();
     for (int rerun = 1; programIsForWindows() && rerun <= wineReruns; ++rerun) {
@@ -328,10 +335,7 @@ RunResult runAgainWhileWineFails(const std::function<RunResult()>& run, const Ru
         if (failure == WineFailure::none) {
             break;
         }
-        std::cout << "[ WINE     ] "
-                  << (failure == WineFailure::couldNotStart ? "wine could not start the program"
-                                                            : "wine's loader crashed at exit")
-                  << ": running the case again, " << rerun << " of " << wineReruns << std::endl;
+        sayWineFailed(failure, rerun);
         result = run();
     }
     return result;

@@ -109,6 +109,10 @@ constexpr int wineReruns = 3;
 // for anything that could be the program's own doing.
 WineFailure wineFailureIn(const RunResult& run, const RunResult& expected);
 
+// Says on the test's output that wine failed a run, which is made again for
+// the rerun-th time.
+void sayWineFailed(WineFailure failure, int rerun);
+
 // Runs a case of the Windows program, and again, at most wineReruns times,
 // while wine fails it in a way of its own, saying so on the test's output.
 // Anything else is never run again.
