@@ -256,6 +256,10 @@ TEST_P(EndToEnd, MatchesGolden) {
 // wine fails to start a program now and then, as forced here for the first
 // run: such a case is run again, and says so.
 TEST(WineStart, AFailedStartIsRunAgainAndSaidSo) {
+    // Builds for Linux leave this out by name; run by hand there, it has no wine to fail.
+    if (!programIsForWindows()) {
+        GTEST_SKIP() << "the program runs under no wine";
+    }
     const Golden row{"value_5_not_an_integer", "3 1 2 3 4 x\n",
                      "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3\n",
                      "stack-array: value 5: not an integer\n", 1};
