@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <numeric>
 
 // Tests of a block of bytes at once, for the long runs of white space and of
 // leading zeros that make up almost all of a large input. Written once, with
@@ -16,15 +18,19 @@
 // not one at a time. No function takes or gives a vector by value, whose
 // passing would differ between targets with vector registers and without.
 
+// The lane widths: 16 bytes for every machine, 32 for AVX2.
+constexpr std::size_t narrowWidth = 16;
+constexpr std::size_t wideWidth = 32;
+
 // The vector types of a lane width, its bytes unsigned and signed.
 template <std::size_t Width> struct Lanes;
-template <> struct Lanes<16> {
-    using Bytes = unsigned char __attribute__((vector_size(16)));
-    using Signed = signed char __attribute__((vector_size(16)));
+template <> struct Lanes<narrowWidth> {
+    using Bytes = unsigned char __attribute__((vector_size(narrowWidth)));
+    using Signed = signed char __attribute__((vector_size(narrowWidth)));
 };
-template <> struct Lanes<32> {
-    using Bytes = unsigned char __attribute__((vector_size(32)));
-    using Signed = signed char __attribute__((vector_size(32)));
+template <> struct Lanes<wideWidth> {
+    using Bytes = unsigned char __attribute__((vector_size(wideWidth)));
+    using Signed = signed char __attribute__((vector_size(wideWidth)));
 };
 
 // The bytes tested at once: eight vectors, so that the test of the whole
@@ -42,11 +48,8 @@ template <std::size_t Width> constexpr std::ptrdiff_t blockSizeOf = 8 * laneCoun
 template <typename Bytes> [[gnu::always_inline]] inline bool allLanesSet(const Bytes& lanes) {
     std::array<std::uint64_t, sizeof(Bytes) / sizeof(std::uint64_t)> parts{};
     std::memcpy(parts.data(), &lanes, sizeof lanes);
-    std::uint64_t all = ~std::uint64_t{0};
-    for (const std::uint64_t part : parts) {
-        all &= part;
-    }
-    return all == ~std::uint64_t{0};
+    constexpr std::uint64_t allOnes = ~std::uint64_t{0};
+    return std::accumulate(parts.begin(), parts.end(), allOnes, std::bit_and<>()) == allOnes;
 }
 
 // Whether the whole block from block on is separators of the C locale: a
@@ -102,27 +105,28 @@ struct BlockScan {
 };
 
 inline const char* skipSeparators16(const char* byte, const char* end) {
-    return skipBlocks<16, blockIsAllSeparators<16>>(byte, end);
+    return skipBlocks<narrowWidth, blockIsAllSeparators<narrowWidth>>(byte, end);
 }
 inline const char* skipZeros16(const char* byte, const char* end) {
-    return skipBlocks<16, blockIsAllZeros<16>>(byte, end);
+    return skipBlocks<narrowWidth, blockIsAllZeros<narrowWidth>>(byte, end);
 }
-constexpr BlockScan narrowScan{"16_byte_lanes", blockSizeOf<16>, skipSeparators16, skipZeros16};
+constexpr BlockScan narrowScan{"16_byte_lanes", blockSizeOf<narrowWidth>, skipSeparators16, skipZeros16};
 
 // Only x86-64 Linux gets the 32-byte scan: mingw-w64's GCC cannot keep 32-byte
 // stack slots aligned on the 16-byte stack of Win64.
 #if defined(__x86_64__) && defined(__linux__)
-#define STACK_ARRAY_WIDE_SCAN 1
+// For the code, tests among it, that exists only where the wide scan does.
+#define STACK_ARRAY_WIDE_SCAN 1 // NOLINT(cppcoreguidelines-macro-usage): the preprocessor's to test
 __attribute__((target("avx2"))) inline const char* skipSeparators32(const char* byte, const char* end) {
-    return skipBlocks<32, blockIsAllSeparators<32>>(byte, end);
+    return skipBlocks<wideWidth, blockIsAllSeparators<wideWidth>>(byte, end);
 }
 __attribute__((target("avx2"))) inline const char* skipZeros32(const char* byte, const char* end) {
-    return skipBlocks<32, blockIsAllZeros<32>>(byte, end);
+    return skipBlocks<wideWidth, blockIsAllZeros<wideWidth>>(byte, end);
 }
-constexpr BlockScan wideScan{"32_byte_lanes", blockSizeOf<32>, skipSeparators32, skipZeros32};
+constexpr BlockScan wideScan{"32_byte_lanes", blockSizeOf<wideWidth>, skipSeparators32, skipZeros32};
 
 // Whether this processor runs the wide scan.
-inline bool runsWideScan() { return __builtin_cpu_supports("avx2") != 0; }
+inline bool runsWideScan() { return __builtin_cpu_supports("avx2"); }
 #endif
 
 // The widest scan this machine runs, chosen the first time it is asked for.
@@ -136,4 +140,4 @@ inline const BlockScan& fastestScan() {
 }
 
 // The largest block of any scan, to which the reader aligns its buffer.
-constexpr std::ptrdiff_t largestBlockSize = blockSizeOf<32>;
+constexpr std::ptrdiff_t largestBlockSize = blockSizeOf<wideWidth>;
