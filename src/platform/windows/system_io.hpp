@@ -39,9 +39,8 @@ struct SystemError {
 // Must be called right after the failing call, before another can reset it.
 inline SystemError lastSystemError() { return {::GetLastError()}; }
 
-// The text in the code page that whoever reads stderr sees it in: a console
-// shows its output code page, anything else takes the system's ANSI one.
-// Characters with no match there come out as the code page's own stand-in.
+// The text in the code page, in the storage given. Characters with no match
+// there come out as the code page's own stand-in.
 inline std::string_view encodeIn(UINT codePage, std::wstring_view text, std::span<char> storage) {
     const int length =
         ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), storage.data(),
@@ -49,6 +48,8 @@ inline std::string_view encodeIn(UINT codePage, std::wstring_view text, std::spa
     return {storage.data(), static_cast<std::size_t>(std::max(length, 0))};
 }
 
+// The code page in which whoever reads stderr shows it: a console shows its
+// output code page, and anything else is taken to read the system's ANSI one.
 inline UINT codePageOfErrors() {
     DWORD mode = 0;
     return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != FALSE ? ::GetConsoleOutputCP()
@@ -208,9 +209,10 @@ private:
         Pause pause;
         for (;;) {
             DWORD count = 0;
-            if (::ReadFile(handle, buffer, sizeOfOneCall(size), &count, nullptr) != FALSE ||
-                ::GetLastError() ==
-                    ERROR_MORE_DATA) { // a message longer than the buffer: the rest comes next
+            const bool read = ::ReadFile(handle, buffer, sizeOfOneCall(size), &count, nullptr) != FALSE;
+            // A message longer than the buffer fails the read, yet gives what
+            // fits: the rest comes with the next.
+            if (read || ::GetLastError() == ERROR_MORE_DATA) {
                 return count;
             }
             if (::GetLastError() != ERROR_NO_DATA || !awaitBytes(pause)) {
