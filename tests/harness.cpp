@@ -1,11 +1,11 @@
 #include "harness.hpp"
+#include "system_calls.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,19 +90,6 @@ std::optional<std::string> systemCallOf(pid_t process) {
     return line;
 }
 
-// The numbers of the system calls the program's process makes. Under an
-// emulator that process is this machine's, whatever the program's own.
-#ifdef PROGRAM_SYS_read
-constexpr long programRead = PROGRAM_SYS_read;
-constexpr std::array<long, 2> programPolls{PROGRAM_SYS_poll, PROGRAM_SYS_ppoll};
-#elif defined(SYS_poll)
-constexpr long programRead = SYS_read;
-constexpr std::array<long, 2> programPolls{SYS_poll, SYS_ppoll};
-#else
-constexpr long programRead = SYS_read;
-constexpr std::array<long, 1> programPolls{SYS_ppoll};
-#endif
-
 // Whether the process's descriptor is open on what its stdin is open on: an
 // emulator such as wine may read the input through a copy of descriptor 0.
 // The descriptors are those in /proc/PID/fd/.
@@ -124,10 +111,10 @@ bool isBlockedInOneOf(pid_t process, const std::string& systemCall, std::initial
     return std::any_of(calls.begin(), calls.end(), [&](Call wanted) {
         switch (wanted) {
         case Call::readOfStdin:
-            return number == programRead &&
+            return number == readCall &&
                    readsStdinThrough("/proc/" + std::to_string(process) + "/fd/", firstArgument);
         case Call::poll:
-            return std::find(programPolls.begin(), programPolls.end(), number) != programPolls.end();
+            return std::find(pollCalls.begin(), pollCalls.end(), number) != pollCalls.end();
         }
         return false;
     });

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "row_name.hpp"
+#include "system_calls.hpp"
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -113,23 +113,6 @@ TEST(ChannelStreamBuffer, FailsTheStreamWhenAFullBufferCannotBeWritten) {
     EXPECT_EQ(buffer.failure()->code, ENOSPC);
     ::close(full);
 }
-
-// The numbers of the system calls a thread can be seen blocked in. Under an
-// emulator the thread is this machine's, which makes the calls under its
-// own numbers, whatever the target's.
-#ifdef PROGRAM_SYS_read
-constexpr long readCall = PROGRAM_SYS_read;
-constexpr long writeCall = PROGRAM_SYS_write;
-constexpr std::array<long, 2> pollCalls{PROGRAM_SYS_poll, PROGRAM_SYS_ppoll};
-#elif defined(SYS_poll)
-constexpr long readCall = SYS_read;
-constexpr long writeCall = SYS_write;
-constexpr std::array<long, 2> pollCalls{SYS_poll, SYS_ppoll};
-#else
-constexpr long readCall = SYS_read;
-constexpr long writeCall = SYS_write;
-constexpr std::array<long, 1> pollCalls{SYS_ppoll};
-#endif
 
 // The system call a thread of this process is blocked in, -1 while it runs,
 // or nothing where the system does not show it.
