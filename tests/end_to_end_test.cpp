@@ -170,8 +170,8 @@ RunResult run(const Golden& row, Plumbing plumbing) {
     if (row.setting == Setting::wineFailingToStart) {
         // Without address-space randomisation, the shim's heap lands where wine needs it.
         command = {SETARCH_PROGRAM, "-R"};
-        command.insert(command.end(), wrapperCommand().begin(), wrapperCommand().end());
-        command.emplace_back(programPath());
+        const std::vector<std::string> program = programCommand();
+        command.insert(command.end(), program.begin(), program.end());
     }
     const pid_t child = start(launch, command);
     if (child < 0) {

@@ -124,7 +124,11 @@ bool isBlockedInOneOf(pid_t process, const std::string& systemCall, std::initial
 
 const std::vector<std::string>& wrapperCommand() { return wrapper; }
 
-std::string programPath() { return std::string(program); }
+std::vector<std::string> programCommand() {
+    std::vector<std::string> command = wrapper;
+    command.emplace_back(program);
+    return command;
+}
 
 bool programIsForWindows() { return forWindows; }
 
@@ -166,22 +170,6 @@ bool isNonBlocking(int descriptor) {
     return flags >= 0 && (flags & O_NONBLOCK) != 0;
 }
 
-std::string fillPipe(int writing) {
-    std::string filler;
-    const std::string chunk(256, '#');
-    while (::write(writing, chunk.data(), chunk.size()) > 0) {
-        filler += chunk;
-    }
-    // A pipe too full for a whole chunk may still take a few bytes.
-    while (::write(writing, chunk.data(), 1) > 0) {
-        filler += chunk.front();
-    }
-    if (errno != EAGAIN) {
-        ADD_FAILURE() << "cannot fill the pipe: " << std::strerror(errno);
-    }
-    return filler;
-}
-
 std::string readAll(int descriptor) {
     std::string text;
     std::array<char, 4096> chunk{};
@@ -216,8 +204,7 @@ std::string receive(int descriptor, std::size_t size) {
 
 pid_t start(const Launch& launch, std::vector<std::string> command) {
     if (command.empty()) {
-        command = wrapper;
-        command.emplace_back(program);
+        command = programCommand();
     }
     std::vector<char*> arguments;
     arguments.reserve(command.size() + 1);

@@ -8,6 +8,7 @@
 // and any arguments left are a command that the program is run under, such
 // as valgrind or wine.
 
+#include "fill_pipe.hpp"
 #include "temporary_file.hpp"
 
 #include <sys/resource.h>
@@ -29,8 +30,8 @@ constexpr auto caseTimeout = std::chrono::seconds(60);
 // The command the program is run under; empty when it runs alone.
 const std::vector<std::string>& wrapperCommand();
 
-// The program under test.
-std::string programPath();
+// The program under test as it is run: under its wrapper, if any.
+std::vector<std::string> programCommand();
 
 // Whether the program is a Windows one.
 bool programIsForWindows();
@@ -62,9 +63,6 @@ Pipe makePipe();
 // Sets O_NONBLOCK on the open file description, for every process sharing it.
 void makeNonBlocking(int descriptor);
 [[nodiscard]] bool isNonBlocking(int descriptor);
-
-// Writes into a non-blocking pipe until it is full; gives the bytes written.
-std::string fillPipe(int writing);
 
 std::string readAll(int descriptor);
 std::string contentsOf(const File& file);

@@ -1,6 +1,7 @@
 #include "channel_stream_buffer.hpp"
 #include "system_io.hpp"
 
+#include "fill_pipe.hpp"
 #include "many_lines.hpp"
 #include "temporary_file.hpp"
 
@@ -249,12 +250,8 @@ public:
         EXPECT_EQ(::pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK), 0) << std::strerror(errno);
         callsEnd = reads ? ends[0] : ends[1];
         testsEnd = reads ? ends[1] : ends[0];
-        const std::string chunk(256, '#');
-        // A pipe too full for a whole chunk may still take a few bytes.
-        for (std::size_t size = chunk.size(); !reads && size > 0; size /= chunk.size()) {
-            while (::write(callsEnd, chunk.data(), size) > 0) {
-                filler.append(chunk, 0, size);
-            }
+        if (!reads) {
+            filler = fillPipe(callsEnd);
         }
         EXPECT_EQ(::fcntl(testsEnd, F_SETFL, 0), 0); // NOLINT(*-vararg): POSIX fcntl
         if (!row.nonBlocking) {
@@ -280,12 +277,11 @@ public:
         return readExactly(testsEnd, filler.size()) == filler;
     }
 
-    // What the call wrote after the filler, once it is done writing: up to
-    // one byte more than expected, to show any byte too many.
-    std::string writtenByTheCall(std::size_t expected) {
+    // What the call wrote after the filler, once it is done writing.
+    std::string writtenByTheCall() {
         ::close(callsEnd);
         callsEnd = -1;
-        return readExactly(testsEnd, expected + 1);
+        return drain(testsEnd);
     }
 
 private:
@@ -341,7 +337,7 @@ TEST_P(Interrupted, CallIsMadeAgainAndGoesOn) {
     // Whatever was seen, the call is let go.
     EXPECT_TRUE(pipe.letTheCallGoOn(message));
     EXPECT_TRUE(call.join()) << std::strerror(errno);
-    EXPECT_EQ(row.reads ? read : pipe.writtenByTheCall(message.size()), message);
+    EXPECT_EQ(row.reads ? read : pipe.writtenByTheCall(), message);
     if (seen == CallOnAThread::Seen::unknowable) {
         GTEST_SKIP() << "/proc/self/task/TID/syscall cannot be read here, so the call cannot be seen blocked";
     }
