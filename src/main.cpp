@@ -1,4 +1,5 @@
 #include "channel_stream_buffer.hpp"
+#include "feed_value.hpp"
 #include "integer_reader.hpp"
 #include "stack_array.hpp"
 #include "system_io.hpp"
@@ -139,22 +140,14 @@ int feedValues(StackArray& stack, StdinReader& reader, const ChannelStreamBuffer
         if (!value) {
             return EXIT_FAILURE;
         }
-        if (stack.isFull()) {
-            stack.print();
-            // An empty stack's line is not flushed by print: flushing every
-            // dump sends it as soon as the value that triggers it has come.
-            std::cout.flush();
-            // Going on after a lost dump would only lose more of the output.
+        if (!feedValue(stack, *value)) {
             // A reader that went away has nothing more to hear.
-            if (const std::optional<SystemError> failure = stdoutBuffer.failure()) {
-                if (!isReaderGone(*failure)) {
-                    reportWithSystemReason("write error", *failure);
-                }
-                return EXIT_FAILURE;
+            if (const std::optional<SystemError> failure = stdoutBuffer.failure();
+                failure && !isReaderGone(*failure)) {
+                reportWithSystemReason("write error", *failure);
             }
-            stack.clear();
+            return EXIT_FAILURE;
         }
-        stack.push(*value);
     }
     return EXIT_SUCCESS;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
+#include <limits>
 #include <new>
 
 // A last-in-first-out store of 32-bit integers whose capacity is fixed at
@@ -17,7 +18,7 @@ public:
     // Allocates the cells but leaves them uninitialised, so a huge capacity
     // reserves address space without touching it. Throws std::bad_alloc when
     // the array cannot be had, and its std::bad_array_new_length for a
-    // negative capacity.
+    // negative capacity or one whose size in bytes a size_t cannot hold.
     explicit StackArray(std::int32_t fixedCapacity)
         : elements(allocateCells(fixedCapacity)), capacity(fixedCapacity), topIndex(noTop) {}
 
@@ -76,11 +77,14 @@ public:
 private:
     static constexpr std::int32_t noTop = -1;
 
-    // Refuses a negative count itself: leaving it to wrap inside new[] is not
-    // enough, as a compiler may drop a new-expression whose storage never
-    // escapes, and the failure with it.
+    // The most cells whose size in bytes a size_t can hold.
+    static constexpr std::size_t mostCells = std::numeric_limits<std::size_t>::max() / sizeof(std::int32_t);
+
+    // Refuses a negative count, and one whose size overflows size_t, itself:
+    // leaving either to new[] is not enough, as a compiler may drop a
+    // new-expression whose storage never escapes, and the failure with it.
     static std::int32_t* allocateCells(std::int32_t count) {
-        if (count < 0) {
+        if (count < 0 || static_cast<std::size_t>(count) > mostCells) {
             throw std::bad_array_new_length();
         }
         // The constructor takes ownership at once; the class is the owner.

@@ -48,9 +48,10 @@ constexpr bool twoBillionCellsFit = largeReservation <= SIZE_MAX;
 
 using Expected = RunResult;
 
-// Each row's expectation holds for Linux and for Windows, but where it says
-// what Windows gives instead: wine's text of a system error, and what comes
-// of its ways with a pipe's reader gone and with Ctrl-Z.
+// Each row's expectation holds for Linux, for Windows and for Node.js, but
+// where it says what Windows gives instead: wine's text of a system error,
+// and what comes of its ways with a pipe's reader gone and with Ctrl-Z; or
+// what Node.js gives instead.
 struct Golden {
     const char* name;
     std::string_view input;
@@ -60,6 +61,7 @@ struct Golden {
     Setting setting = Setting::plain;
     std::uint64_t reserves = 0; // bytes of address space the case needs at once
     std::optional<Expected> onWindows = std::nullopt;
+    std::optional<Expected> onNode = std::nullopt;
 };
 
 // Lines as the program under test writes them: a Windows program ends each
@@ -80,6 +82,9 @@ Expected expectedOf(const Golden& row) {
     Expected expected{std::string(row.stdoutText), std::string(row.stderrText), row.status};
     if (programIsForWindows() && row.onWindows) {
         expected = *row.onWindows;
+    }
+    if (programIsForNode() && row.onNode) {
+        expected = *row.onNode;
     }
     return {asWritten(expected.stdoutText), asWritten(expected.stderrText), expected.status};
 }
@@ -241,8 +246,9 @@ class EndToEnd : public testing::TestWithParam<Case> {};
 // come before the diagnostic that ends the run.
 TEST_P(EndToEnd, MatchesGolden) {
     const Golden& row = GetParam().golden;
-    // Only rows whose reservation fits in size_t reserve anything.
-    if (row.reserves > 0 && !canReserve(static_cast<std::size_t>(row.reserves))) {
+    // Only rows whose reservation fits in size_t reserve anything, and a
+    // WebAssembly program's memory never holds more than 2 GiB.
+    if (row.reserves > 0 && !programIsForNode() && !canReserve(static_cast<std::size_t>(row.reserves))) {
         GTEST_SKIP() << "this machine refuses a reservation of " << (row.reserves >> 30U) << " GiB";
     }
     const Plumbing plumbing = GetParam().plumbing;
@@ -355,8 +361,15 @@ std::vector<Golden> goldens() {
          "", 0},
         {"capacity_10_writes_nothing", "10 1 2 3 4 5 6 7 8 9 10\n", "", "", 0},
         twoBillionCellsFit
-            ? Golden{"capacity_2000000000_succeeds_and_writes_nothing", "2000000000 1 2 3 4 5 6 7 8 9 10\n",
-                     "", "", 0, Setting::plain, largeReservation}
+            ? Golden{"capacity_2000000000_succeeds_and_writes_nothing",
+                     "2000000000 1 2 3 4 5 6 7 8 9 10\n",
+                     "",
+                     "",
+                     0,
+                     Setting::plain,
+                     largeReservation,
+                     std::nullopt,
+                     Expected{"", "stack-array: capacity 2000000000: cannot allocate memory\n", 1}}
             : Golden{"capacity_2000000000_overflows_the_size_of_memory", "2000000000 1 2 3 4 5 6 7 8 9 10\n",
                      "", "stack-array: capacity 2000000000: cannot allocate memory\n", 1},
         {"capacity_0_finds_the_stack_empty_ten_times", "0 1 2 3 4 5 6 7 8 9 10\n",
@@ -419,9 +432,10 @@ std::vector<Golden> goldens() {
         {"stdout_closed_while_dumping", "1 1 2 3 4 5 6 7 8 9 10\n", "",
          "stack-array: write error: Bad file descriptor\n", 1, Setting::stdoutClosed, 0,
          Expected{"", "stack-array: write error: Invalid handle\n", 1}},
-        // Windows has no SIGPIPE: the program ends as quietly, with a failure.
+        // Windows has no SIGPIPE, and Node.js ignores it: the program ends as
+        // quietly, with a failure.
         {"stdout_reader_gone_ends_the_run_quietly", "1 1 2 3 4 5 6 7 8 9 10\n", "", "",
-         statusAfterSignal + SIGPIPE, Setting::stdoutReaderGone, 0, Expected{"", "", 1}},
+         statusAfterSignal + SIGPIPE, Setting::stdoutReaderGone, 0, Expected{"", "", 1}, Expected{"", "", 1}},
         {"stdin_unreadable", "", "", "stack-array: read error: Is a directory\n", 1, Setting::stdinDirectory,
          0, Expected{"", "stack-array: read error: Invalid function\n", 1}},
     };

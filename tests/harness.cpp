@@ -37,6 +37,7 @@ constexpr int patienceMilliseconds = 20000;
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 std::string_view program = STACK_ARRAY_PROGRAM; // points into argv once set
 bool forWindows = false;
+bool forNode = false;
 std::vector<std::string> wrapper;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
@@ -114,7 +115,12 @@ bool isBlockedInOneOf(pid_t process, const std::string& systemCall, std::initial
             return number == readCall &&
                    readsStdinThrough("/proc/" + std::to_string(process) + "/fd/", firstArgument);
         case Call::poll:
-            return std::find(pollCalls.begin(), pollCalls.end(), number) != pollCalls.end();
+            // Under Node.js, the program pauses in a futex instead, since it
+            // cannot poll. A futex that node's main thread waits in while
+            // starting can only let a step go early, which weakens the case
+            // but never fails it.
+            return std::find(pollCalls.begin(), pollCalls.end(), number) != pollCalls.end() ||
+                   (programIsForNode() && number == futexCall);
         }
         return false;
     });
@@ -131,6 +137,8 @@ std::vector<std::string> programCommand() {
 }
 
 bool programIsForWindows() { return forWindows; }
+
+bool programIsForNode() { return forNode; }
 
 Descriptor::Descriptor(Descriptor&& other) noexcept : fd(other.fd) { other.fd = -1; }
 
@@ -327,6 +335,8 @@ int main(int argc, char** argv) {
             program = option.substr(programOption.size());
         } else if (option == "--windows") {
             forWindows = true;
+        } else if (option == "--node") {
+            forNode = true;
         } else {
             std::cerr << "harness: unknown option " << option << '\n';
             return 1;

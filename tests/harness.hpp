@@ -5,6 +5,7 @@
 // own arguments, the harness's main takes these:
 //   --program=PATH  the program to run, instead of the one built beside it
 //   --windows       the program is a Windows one, whose lines end in CR LF
+//   --node          the program is a WebAssembly one, run by Node.js
 // and any arguments left are a command that the program is run under, such
 // as valgrind or wine.
 
@@ -35,6 +36,9 @@ std::vector<std::string> programCommand();
 
 // Whether the program is a Windows one.
 bool programIsForWindows();
+
+// Whether the program is a WebAssembly one, run by Node.js.
+bool programIsForNode();
 
 // A descriptor closed when it goes out of scope.
 class Descriptor {
@@ -117,7 +121,7 @@ void sayWineFailed(WineFailure failure, int rerun);
 RunResult runAgainWhileWineFails(const std::function<RunResult()>& run, const RunResult& expected);
 
 // The system calls in which a process can be seen waiting for its input or
-// its output.
+// its output: a read of stdin, or a wait for a descriptor to be ready.
 enum class Call { readOfStdin, poll };
 enum class Seen { blocked, ended, unknowable };
 

@@ -12,12 +12,15 @@
 constexpr long readCall = PROGRAM_SYS_read;
 constexpr long writeCall = PROGRAM_SYS_write;
 constexpr std::array<long, 2> pollCalls{PROGRAM_SYS_poll, PROGRAM_SYS_ppoll};
+constexpr long futexCall = PROGRAM_SYS_futex;
 #elif defined(SYS_poll)
 constexpr long readCall = SYS_read;
 constexpr long writeCall = SYS_write;
 constexpr std::array<long, 2> pollCalls{SYS_poll, SYS_ppoll};
+constexpr long futexCall = SYS_futex;
 #else
 constexpr long readCall = SYS_read;
 constexpr long writeCall = SYS_write;
 constexpr std::array<long, 1> pollCalls{SYS_ppoll};
+constexpr long futexCall = SYS_futex;
 #endif

@@ -198,7 +198,9 @@ public:
     // Sends the signal to the call's thread, waits until its handler has
     // run, and then until the call is blocked again or has returned.
     [[nodiscard]] Seen interruptAndAwaitBlockedIn(int interruptionsBefore, const std::vector<long>& calls) {
+#ifndef __EMSCRIPTEN__ // whose C library has no threads to signal: its build leaves these tests out
         ::pthread_kill(thread.native_handle(), InterruptingHandler::signal);
+#endif
         while (interruptions == interruptionsBefore) {
             std::this_thread::yield();
         }

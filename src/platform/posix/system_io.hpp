@@ -1,5 +1,8 @@
 #pragma once
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <poll.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -36,8 +39,24 @@ inline std::string_view describe(SystemError error) {
 
 // A reader that went away ends the program by SIGPIPE before write returns;
 // one that ignores SIGPIPE has asked to hear of EPIPE like any other failure.
+// Under Node.js, which ignores SIGPIPE for every program it runs, EPIPE is
+// that reader gone, and the program ends as quietly as SIGPIPE would end it.
+#ifdef __EMSCRIPTEN__
+inline bool isReaderGone(SystemError error) { return error.code == EPIPE; }
+#else
 inline bool isReaderGone(SystemError /*error*/) { return false; }
+#endif
 
+#ifdef __EMSCRIPTEN__
+// Under Node.js a program cannot wait for a descriptor: Emscripten's poll
+// knows nothing of the process's real ones. A call that would block is made
+// again after a pause too short for a person typing to notice; Atomics.wait
+// sleeps, for 10 ms, without spinning, as Node.js allows on its main thread.
+inline bool awaitDescriptor(Channel /*descriptor*/, short /*events*/) {
+    EM_ASM({ Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 10); });
+    return true;
+}
+#else
 // Waits until the descriptor is ready for events; false, with errno, when it
 // cannot be waited for.
 inline bool awaitDescriptor(Channel descriptor, short events) {
@@ -51,6 +70,7 @@ inline bool awaitDescriptor(Channel descriptor, short events) {
         }
     }
 }
+#endif
 
 // Whether a call on the descriptor that just failed, with errno, is to be
 // made again: it was interrupted, or it would have blocked and the
