@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <iostream>
 
+// How many values the program feeds to the stack, after the capacity.
+constexpr int valueCount = 10;
+
 // Gives the stack one value, as the program does with each it reads: a full
 // stack is first written to std::cout, bottom first, and emptied. Gives false,
 // with the stack left full and the value not pushed, once std::cout has

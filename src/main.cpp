@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int valueCount = 10;
 constexpr int capacityItem = 0; // items are numbered: the capacity, then values 1 to valueCount
 
 using StdinReader = IntegerReader<std::reference_wrapper<ChannelSource>>;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -460,6 +461,31 @@ std::vector<Case> cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, EndToEnd, testing::ValuesIn(cases()), RowName());
+
+} // namespace
+
+void printPlainRows(std::ostream& out) {
+    for (const Golden& row : goldens()) {
+        if (row.setting != Setting::plain) {
+            continue;
+        }
+        out << R"({"name": ")" << row.name << R"(", "input": ")";
+        for (const char character : row.input) {
+            const auto byte = static_cast<unsigned char>(character);
+            if (byte == '"' || byte == '\\') {
+                out << '\\' << character;
+            } else if (byte < ' ' || byte >= 0x7f) {
+                constexpr std::array<char, 17> hexDigits{"0123456789abcdef"};
+                out << "\\u00" << hexDigits.at(byte >> 4U) << hexDigits.at(byte & 0xfU);
+            } else {
+                out << character;
+            }
+        }
+        out << "\"}\n";
+    }
+}
+
+namespace {
 
 struct Leftover {
     const char* name;

@@ -337,6 +337,9 @@ int main(int argc, char** argv) {
             forWindows = true;
         } else if (option == "--node") {
             forNode = true;
+        } else if (option == "--print-plain-rows") {
+            printPlainRows(std::cout);
+            return std::cout.flush() ? 0 : 1;
         } else {
             std::cerr << "harness: unknown option " << option << '\n';
             return 1;

@@ -6,6 +6,8 @@
 //   --program=PATH  the program to run, instead of the one built beside it
 //   --windows       the program is a Windows one, whose lines end in CR LF
 //   --node          the program is a WebAssembly one, run by Node.js
+//   --print-plain-rows  print the plain golden rows instead of testing, for
+//                   other tests to run the program on the same inputs
 // and any arguments left are a command that the program is run under, such
 // as valgrind or wine.
 
@@ -19,6 +21,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +42,11 @@ bool programIsForWindows();
 
 // Whether the program is a WebAssembly one, run by Node.js.
 bool programIsForNode();
+
+// Prints the golden rows that need no setting of their own, one JSON object
+// a line with the row's name and input, each byte of the input a character
+// of the same code; defined beside the golden table.
+void printPlainRows(std::ostream& out);
 
 // A descriptor closed when it goes out of scope.
 class Descriptor {
