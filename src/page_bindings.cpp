@@ -59,20 +59,21 @@ private:
 // One run of the program over an input, a value at a time: the capacity is
 // read and the stack made at once; each call of next() reads one value and
 // feeds it to the stack as the program does. The input is kept, since the
-// reader reads it where it lies.
-class Walk {
+// reader reads it where it lies, and so comes before the reader, whatever
+// padding that costs the one walk a run makes.
+class Walk { // NOLINT(clang-analyzer-optin.performance.Padding)
 public:
     explicit Walk(std::string text) : input(std::move(text)), reader(TextSource(input)) {
-        const ReadResult capacity = reader.next();
-        if (capacity.status != ReadStatus::ok || capacity.value < 0) {
+        const ReadResult capacityRead = reader.next();
+        if (capacityRead.status != ReadStatus::ok || capacityRead.value < 0) {
             return;
         }
         try {
-            stack.emplace(capacity.value);
+            stack.emplace(capacityRead.value);
         } catch (const std::bad_alloc&) {
             return;
         }
-        capacityMade = capacity.value;
+        capacityMade = capacityRead.value;
     }
 
     // Whether the capacity was read and its stack made; all below needs it.
@@ -82,13 +83,13 @@ public:
     // Reads the next value and feeds it to the stack; false, with the stack
     // as it was, when no value could be read.
     bool next() {
-        const ReadResult value = reader.next();
-        if (value.status != ReadStatus::ok) {
+        const ReadResult valueRead = reader.next();
+        if (valueRead.status != ReadStatus::ok) {
             return false;
         }
-        lastValue = value.value;
+        lastValue = valueRead.value;
         const CapturedStdout captured;
-        const bool fed = feedValue(*stack, value.value);
+        const bool fed = feedValue(*stack, valueRead.value);
         lastWritten = captured.text();
         return fed;
     }

@@ -362,14 +362,8 @@ std::vector<Golden> goldens() {
          "", 0},
         {"capacity_10_writes_nothing", "10 1 2 3 4 5 6 7 8 9 10\n", "", "", 0},
         twoBillionCellsFit
-            ? Golden{"capacity_2000000000_succeeds_and_writes_nothing",
-                     "2000000000 1 2 3 4 5 6 7 8 9 10\n",
-                     "",
-                     "",
-                     0,
-                     Setting::plain,
-                     largeReservation,
-                     std::nullopt,
+            ? Golden{"capacity_2000000000_succeeds_and_writes_nothing", "2000000000 1 2 3 4 5 6 7 8 9 10\n",
+                     "", "", 0, Setting::plain, largeReservation, std::nullopt,
                      Expected{"", "stack-array: capacity 2000000000: cannot allocate memory\n", 1}}
             : Golden{"capacity_2000000000_overflows_the_size_of_memory", "2000000000 1 2 3 4 5 6 7 8 9 10\n",
                      "", "stack-array: capacity 2000000000: cannot allocate memory\n", 1},
