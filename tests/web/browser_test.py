@@ -236,6 +236,20 @@ class Page(unittest.TestCase):
             self.step_through("capacity_536870911", "536870911 1 2 3 4 5 6 7 8 9 10", steps)
             self.assertEqual(self.shown("Exit status"), "1")
 
+    def test_it_fits_a_phones_width(self):
+        size = self.browser.get_window_size()
+        self.browser.set_window_size(360, 800)
+        try:
+            for text in ["300000000 -2147483648 2 3 4 5 6 7 8 9 10", "0 1 2 3 4 5 6 7 8 9 10"]:
+                with self.subTest(text):
+                    self.run_page(text)
+                    self.named("button", "Next value").send_keys(Keys.ENTER)
+                    overflow = self.browser.execute_script(
+                        "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
+                    self.assertLessEqual(overflow, 0, "the page is wider than the phone")
+        finally:
+            self.browser.set_window_size(size["width"], size["height"])
+
     def test_it_can_be_used_by_keyboard_alone(self):
         box = self.named("textbox", "Input")
         box.send_keys(Keys.CONTROL, "a")
