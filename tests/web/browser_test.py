@@ -36,7 +36,6 @@ STATE_TIMEOUT = 60
 # cannot share with the native program, with why.
 LEFT_OUT = {
     "any_whitespace_separates_items": "a text box turns its CR into LF",
-    "ctrl_z_ends_the_input_on_windows_and_is_text_elsewhere": "its Ctrl-Z is not text a person can type",
     "capacity_2000000000_succeeds_and_writes_nothing":
         "a WebAssembly memory holds 2 GiB at most; the drawing cases show its failure",
 }
