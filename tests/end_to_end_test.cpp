@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -247,13 +248,15 @@ class EndToEnd : public testing::TestWithParam<Case> {};
 // come before the diagnostic that ends the run.
 TEST_P(EndToEnd, MatchesGolden) {
     const Golden& row = GetParam().golden;
-    // Only rows whose reservation fits in size_t reserve anything, and a
-    // WebAssembly program's memory never holds more than 2 GiB.
-    if (row.reserves > 0 && !programIsForNode() && !canReserve(static_cast<std::size_t>(row.reserves))) {
-        GTEST_SKIP() << "this machine refuses a reservation of " << (row.reserves >> 30U) << " GiB";
-    }
     const Plumbing plumbing = GetParam().plumbing;
     const Expected expected = asSeenThrough(plumbing, expectedOf(row));
+    // Only rows whose reservation fits in size_t reserve anything, and only
+    // where the program is expected to make its stack: a WebAssembly
+    // program's memory, which holds 2 GiB at most, cannot.
+    if (row.reserves > 0 && expected.status == EXIT_SUCCESS &&
+        !canReserve(static_cast<std::size_t>(row.reserves))) {
+        GTEST_SKIP() << "this machine refuses a reservation of " << (row.reserves >> 30U) << " GiB";
+    }
     const RunResult outcome =
         runAgainWhileWineFails([&] { return asSeenThrough(plumbing, run(row, plumbing)); }, expected);
     expectTheProgramsOwn(outcome);

@@ -50,10 +50,17 @@ async function runProgram(text) {
 }
 
 // The stack as its interface shows it, its stored values read from the lines
-// print() writes.
+// print() writes, beside the capacity it was made with.
 function snapshot(walk) {
   const cells = [...walk.printed().matchAll(/^Stack \[ \d+ \]= (-?\d+)$/gm)].map((line) => line[1]);
-  return { size: walk.getSize(), top: walk.top(), full: walk.isFull(), empty: walk.isEmpty(), cells };
+  return {
+    capacity: walk.capacity(),
+    size: walk.getSize(),
+    top: walk.top(),
+    full: walk.isFull(),
+    empty: walk.isEmpty(),
+    cells,
+  };
 }
 
 // Every step of the run: the stack once made, then one step a value, and,
@@ -65,28 +72,17 @@ function walkThrough(module, text) {
       return [{ kind: 'stopped', item: 'the capacity', soFar: '' }];
     }
     let state = snapshot(walk);
-    const steps = [{ kind: 'made', capacity: walk.capacity(), after: state, soFar: '' }];
+    const steps = [{ kind: 'made', after: state, soFar: '' }];
     let soFar = '';
     for (let number = 1; number <= module.valueCount; number += 1) {
       const before = state;
       if (!walk.next()) {
-        steps.push({ kind: 'stopped', item: `value ${number}`, capacity: walk.capacity(), before, soFar });
+        steps.push({ kind: 'stopped', item: `value ${number}`, before, soFar });
         break;
       }
-      const written = walk.written();
-      soFar += written;
+      soFar += walk.written();
       state = snapshot(walk);
-      steps.push({
-        kind: 'value',
-        number,
-        value: walk.value(),
-        capacity: walk.capacity(),
-        metFull: before.full,
-        before,
-        written,
-        after: state,
-        soFar,
-      });
+      steps.push({ kind: 'value', number, value: walk.value(), metFull: before.full, before, after: state, soFar });
     }
     return steps;
   } finally {
@@ -107,7 +103,8 @@ function element(tag, className, text) {
 
 // One drawing of the stack: its cells bottom first, the top marked, and a
 // caption of what its interface says.
-function drawStack(title, capacity, state, arriving) {
+function drawStack(title, state, arriving) {
+  const { capacity } = state;
   const figure = element('figure', state.full ? 'stack full-stack' : 'stack');
   Object.assign(figure.dataset, {
     size: state.size,
@@ -152,7 +149,7 @@ function drawStack(title, capacity, state, arriving) {
 function describe(step, diagnostic) {
   switch (step.kind) {
     case 'made':
-      return `Capacity ${step.capacity}: the stack is made, empty${step.after.full ? ' and full at once' : ''}.`;
+      return `Capacity ${step.after.capacity}: the stack is made, empty${step.after.full ? ' and full at once' : ''}.`;
     case 'value':
       return step.metFull
         ? `Value ${step.number}: ${step.value} meets a full stack, which is written out and emptied; then ${step.value} is pushed.`
@@ -169,12 +166,12 @@ function showStep(run, index) {
   page.drawing.dataset.kind = step.kind;
   const panels = element('div', 'panels');
   if (step.kind === 'made') {
-    panels.append(drawStack('The stack', step.capacity, step.after));
+    panels.append(drawStack('The stack', step.after));
   } else if (step.kind === 'value') {
-    panels.append(drawStack('As the value arrives', step.capacity, step.before, step));
-    panels.append(drawStack('After', step.capacity, step.after));
+    panels.append(drawStack('As the value arrives', step.before, step));
+    panels.append(drawStack('After', step.after));
   } else if (step.before) {
-    panels.append(drawStack('The stack as it was', step.capacity, step.before));
+    panels.append(drawStack('The stack as it was', step.before));
   }
   page.drawing.replaceChildren(panels);
   page.soFar.textContent = step.soFar;

@@ -130,14 +130,18 @@ class Page(unittest.TestCase):
         self.assertEqual(len(found), 1, f"{role} named {name!r}")
         return found[0]
 
-    def run_page(self, text):
-        """Runs the page on text, typed into the box, and waits for its results."""
+    def press_enter_and_await_the_run(self, button):
+        """Presses Enter on the button, and waits until the page has shown the run it starts."""
         runs = self.browser.execute_script("return document.body.dataset.runs || '0'")
+        button.send_keys(Keys.ENTER)
+        self.wait_until(lambda browser: browser.execute_script("return document.body.dataset.runs") != runs)
+
+    def run_page(self, text):
+        """Runs the page on text, put into the box, and waits for its results."""
         box = self.named("textbox", "Input")
         box.clear()
         self.browser.execute_script("arguments[0].value = arguments[1]", box, text)
-        self.named("button", "Run").send_keys(Keys.ENTER)
-        self.wait_until(lambda browser: browser.execute_script("return document.body.dataset.runs") != runs)
+        self.press_enter_and_await_the_run(self.named("button", "Run"))
 
     def shown(self, name):
         return self.named("region", name).get_attribute("textContent")
@@ -254,9 +258,7 @@ class Page(unittest.TestCase):
         box.send_keys(Keys.CONTROL, "a")
         box.send_keys("1 5 6 7 8 9 10 11 12 13 14")
         box.send_keys(Keys.TAB)
-        runs = self.browser.execute_script("return document.body.dataset.runs || '0'")
-        self.browser.switch_to.active_element.send_keys(Keys.ENTER)
-        self.wait_until(lambda browser: browser.execute_script("return document.body.dataset.runs") != runs)
+        self.press_enter_and_await_the_run(self.browser.switch_to.active_element)
         self.assertEqual(self.shown("Standard output"), "".join(f"Stack [ 0 ]= {value}\n" for value in range(5, 14)))
         # From Run, Tab passes the results and reaches Next value; Previous
         # value, of no use yet, is passed over.
