@@ -105,9 +105,15 @@ bool readsStdinThrough(const std::string& descriptors, std::uint64_t descriptor)
 // Whether a line of /proc/PID/syscall shows the process blocked in one of the calls.
 bool isBlockedInOneOf(pid_t process, const std::string& systemCall, std::initializer_list<Call> calls) {
     long number = -1;
-    std::uint64_t firstArgument = 0; // the emulator's, which may be wider than this program's long
-    if (!(std::istringstream(systemCall) >> number >> std::hex >> firstArgument)) {
+    // The emulator's, which may be wider than this program's long.
+    std::uint64_t firstArgument = 0;
+    std::array<std::uint64_t, 3> nextArguments{};
+    std::istringstream line(systemCall);
+    if (!(line >> number >> std::hex >> firstArgument)) {
         return false; // running
+    }
+    for (std::uint64_t& argument : nextArguments) {
+        line >> argument;
     }
     return std::any_of(calls.begin(), calls.end(), [&](Call wanted) {
         switch (wanted) {
@@ -116,11 +122,10 @@ bool isBlockedInOneOf(pid_t process, const std::string& systemCall, std::initial
                    readsStdinThrough("/proc/" + std::to_string(process) + "/fd/", firstArgument);
         case Call::poll:
             // Under Node.js, the program pauses in a futex instead, since it
-            // cannot poll. A futex that node's main thread waits in while
-            // starting can only let a step go early, which weakens the case
-            // but never fails it.
+            // cannot poll: a wait with a timeout, its fourth argument, where
+            // node's main thread waits in futexes without one as it starts.
             return std::find(pollCalls.begin(), pollCalls.end(), number) != pollCalls.end() ||
-                   (programIsForNode() && number == futexCall);
+                   (programIsForNode() && number == futexCall && nextArguments.back() != 0);
         }
         return false;
     });
