@@ -2,7 +2,7 @@
 // over a reserved std::vector and over std::deque, and a bare array with an
 // index and no checks at all.
 
-#include "stack_array.hpp"
+#include "stack-array/stack_array.hpp"
 
 #include <benchmark/benchmark.h>
 

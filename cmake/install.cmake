@@ -1,6 +1,7 @@
 # What `cmake --install` puts where, in components: program (the program, its
-# man page and documents), development (the stack's header and CMake package)
-# and debian (what only the Debian package needs, left out of a plain install).
+# man page and documents) and debian (what only the Debian package needs, left
+# out of a plain install); development, the stack's header and CMake package,
+# is in library-install.cmake.
 # Then CPack: the Debian package, the portable archive of a static build, or
 # the ZIP of the Windows program.
 
@@ -31,20 +32,6 @@ else()
     install(FILES ${PROJECT_BINARY_DIR}/stack-array.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT program)
 endif()
-
-# The stack for other CMake projects: find_package(stack-array CONFIG) gives
-# stack-array::stack-array. A header has no architecture, so neither has the
-# package.
-include(CMakePackageConfigHelpers)
-set(package_dir ${CMAKE_INSTALL_DATADIR}/cmake/${PROJECT_NAME})
-install(TARGETS stack-array-library EXPORT stack-array-targets COMPONENT development)
-install(FILES src/stack_array.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
-install(EXPORT stack-array-targets NAMESPACE stack-array:: FILE ${PROJECT_NAME}-config.cmake
-    DESTINATION ${package_dir} COMPONENT development)
-write_basic_package_version_file(${PROJECT_NAME}-config-version.cmake
-    COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
-install(FILES ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-config-version.cmake DESTINATION ${package_dir}
-    COMPONENT development)
 
 # install_components_in_package COMPONENT...: what a package holds, from this build.
 function(install_components_in_package)

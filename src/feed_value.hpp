@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stack_array.hpp"
+#include "stack-array/stack_array.hpp"
 
 #include <cstdint>
 #include <iostream>

@@ -1,7 +1,7 @@
 #include "channel_stream_buffer.hpp"
 #include "feed_value.hpp"
 #include "integer_reader.hpp"
-#include "stack_array.hpp"
+#include "stack-array/stack_array.hpp"
 #include "system_io.hpp"
 
 #include <algorithm>

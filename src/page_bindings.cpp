@@ -4,7 +4,7 @@
 
 #include "feed_value.hpp"
 #include "integer_reader.hpp"
-#include "stack_array.hpp"
+#include "stack-array/stack_array.hpp"
 
 #include <emscripten/bind.h>
 

@@ -1,4 +1,4 @@
-#include "stack_array.hpp"
+#include "stack-array/stack_array.hpp"
 
 #include "allocation_counter.hpp"
 #include "row_name.hpp"

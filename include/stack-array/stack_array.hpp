@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 The stack-array developers
+
 #pragma once
 
 #include <cstddef>
