@@ -1,27 +1,38 @@
 #!/usr/bin/env bash
-# Builds the portable archive and checks that it holds the program, its man
-# page, the README and the licence, and that the program needs no dynamic
-# loader, so it runs on any Linux of its architecture. Any arguments after the
-# archive's name are the emulator that runs the program of another machine.
+# archive_test.sh CPACK BUILD NAME EPOCH [EMULATOR...]: builds the portable
+# archive as another machine would and checks that it holds its top folder,
+# its own README, the program, its man page and the licence, and nothing
+# else, each member as a reproducible archive must have it, and that it
+# packs alike again; that its README names it; and that the program needs no dynamic loader, so it runs on any
+# Linux of its architecture. EPOCH is the time of the members; the emulator
+# runs the program of another machine.
 set -euo pipefail
 cpack_command=$1
 build_dir=$2
 name=$3
-emulator=("${@:4}")
+epoch=$4
+emulator=("${@:5}")
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+source "$(dirname "$0")/packing.sh"
 
-"$cpack_command" --config "$build_dir/CPackConfig.cmake" -B "$out" >/dev/null
+pack "$cpack_command" "$build_dir/CPackConfig.cmake" "$out"
 archive="$out/$name.tar.gz"
 test -f "$archive" || { echo "no $name.tar.gz was built"; ls "$out"; exit 1; }
 
 contents=$(tar -tzf "$archive")
-for path in bin/stack-array share/man/man1/stack-array.1.gz share/doc/stack-array/README.md \
-    share/doc/stack-array/LICENSE; do
-    grep -qx "$name/$path" <<<"$contents" || { echo "the archive lacks $name/$path"; echo "$contents"; exit 1; }
-done
+expected=$(printf "$name/%s\n" "" README.txt bin/ bin/stack-array share/ share/doc/ share/doc/stack-array/ \
+    share/doc/stack-array/LICENSE share/man/ share/man/man1/ share/man/man1/stack-array.1.gz)
+if [[ "$contents" != "$expected" ]]; then
+    printf 'the archive holds:\n%s\ninstead of:\n%s\n' "$contents" "$expected"
+    exit 1
+fi
+expect_normalized_members "$archive" "$epoch" '/bin/stack-array$'
+expect_packed_alike "$cpack_command" "$build_dir/CPackConfig.cmake" "$archive"
 
 tar -xzf "$archive" -C "$out"
+grep -qF "$name.tar.gz: OK" "$out/$name/README.txt" ||
+    { echo "the archive's README does not say how to check $name.tar.gz"; exit 1; }
 program="$out/$name/bin/stack-array"
 if readelf -l "$program" | grep -q INTERP; then
     echo "the archived program asks for a dynamic loader:"
@@ -30,4 +41,4 @@ if readelf -l "$program" | grep -q INTERP; then
 fi
 output=$(echo '1 7 8 9 10 11 12 13 14 15 16' | "${emulator[@]}" "$program")
 [[ "${output%%$'\n'*}" == 'Stack [ 0 ]= 7' ]] || { echo "the archived program printed '$output'"; exit 1; }
-echo "archive: $name.tar.gz holds the static program, its man page, README and licence"
+echo "archive: $name.tar.gz holds its README, the static program, its man page and the licence, reproducibly"

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the build, checks its fields and contents, and
-# has lintian judge it: any error or warning fails. A hardened build must also
-# show none of lintian's hardening tags. Last, the source archive must hold no
-# build tree and no repository files.
+# package_test.sh CPACK BUILD VERSION HARDENED EPOCH: builds the Debian package
+# of the build as another machine would, checks its fields and contents, that
+# its files are as a reproducible package must have them, timed at EPOCH, and
+# that it packs alike again, and has lintian judge it: any error or warning
+# fails. A hardened build must also show none of lintian's hardening tags.
+# Last, the source archive must hold no build tree and no repository files.
 set -euo pipefail
 cpack_command=$1
 build_dir=$2
 version=$3
 hardened=$4
+epoch=$5
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+source "$(dirname "$0")/packing.sh"
 
-"$cpack_command" --config "$build_dir/CPackConfig.cmake" -B "$out" >/dev/null
+pack "$cpack_command" "$build_dir/CPackConfig.cmake" "$out"
 deb=("$out"/stack-array_"$version"_*.deb)
 test -f "${deb[0]}" || { echo "no stack-array_${version}_*.deb was built"; exit 1; }
+expect_normalized_members "${deb[0]}" "$epoch" '/usr/bin/stack-array$'
+expect_packed_alike "$cpack_command" "$build_dir/CPackConfig.cmake" "${deb[0]}"
 
 expect_field() {
     local value
@@ -48,11 +54,11 @@ if [[ "$hardened" == 1 ]] && grep -E '^I: .*hardening-' <<<"$tags"; then
     exit 1
 fi
 # The source archive holds the sources alone: no build tree, no repository.
-"$cpack_command" --config "$build_dir/CPackSourceConfig.cmake" -B "$out" >/dev/null
+pack "$cpack_command" "$build_dir/CPackSourceConfig.cmake" "$out"
 source_archive=("$out"/stack-array-"$version"-Source.tar.gz)
 if tar -tzf "${source_archive[0]}" | grep -E '/(build|\.git)/'; then
     echo "the source archive holds the build trees or repository files above"
     exit 1
 fi
 
-echo "package: ${deb[0]##*/} holds the program, its man page, copyright and changelog; lintian is silent"
+echo "package: ${deb[0]##*/} holds the program, its man page, copyright and changelog, reproducibly; lintian is silent"

@@ -1,7 +1,7 @@
 # The web page in headless Chromium, driven by Debian's Selenium, which only
 # Debian's own python3 sees. The page's results are compared with those of
 # the native program, built with the end-to-end harness that lists the
-# golden rows, in a native tree of its own.
+# golden rows, in a native tree of its own. Then the ZIP of the site.
 find_program(DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 find_program(CHROMIUM_PROGRAM chromium NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 find_program(CHROMEDRIVER_PROGRAM chromedriver NO_CMAKE_FIND_ROOT_PATH REQUIRED)
@@ -10,3 +10,8 @@ add_test(NAME browser.page
     COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/browser_test.py ${PROJECT_BINARY_DIR} ${native_harness}
         ${native_dir}/stack-array ${CHROMIUM_PROGRAM} ${CHROMEDRIVER_PROGRAM} ${PROJECT_BINARY_DIR}/screenshots)
 set_tests_properties(browser.page PROPERTIES LABELS browser)
+
+add_test(NAME package.web_archive
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/archive_test.sh ${CMAKE_CPACK_COMMAND} ${PROJECT_BINARY_DIR}
+        ${web_archive_name} ${CPACK_STACK_ARRAY_RELEASE_TIME})
+set_tests_properties(package.web_archive PROPERTIES LABELS package)

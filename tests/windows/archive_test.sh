@@ -1,31 +1,43 @@
 #!/usr/bin/env bash
-# archive_test.sh CPACK BUILD NAME HARNESS HARNESS-ARGUMENT...: builds the
-# Windows ZIP, checks that it holds the program, the README and the licence
-# and nothing else, and runs the end-to-end harness, with the arguments
+# archive_test.sh CPACK BUILD NAME EPOCH HARNESS HARNESS-ARGUMENT...: builds the
+# Windows ZIP as another machine would, checks that it holds the program, its
+# own README and the licence and nothing else, each member as a reproducible
+# archive must have it, timed at EPOCH, and that it packs alike again; that
+# the text files end their lines with CR LF, as Windows writes them, and the
+# README names the ZIP; and runs the end-to-end harness, with the arguments
 # given, on the program unpacked from it.
 set -euo pipefail
 cpack_command=$1
 build_dir=$2
 name=$3
-harness=$4
-harness_arguments=("${@:5}")
+epoch=$4
+harness=$5
+harness_arguments=("${@:6}")
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+source "$(dirname "$0")/../packing.sh"
 
-"$cpack_command" --config "$build_dir/CPackConfig.cmake" -B "$out" >/dev/null
+pack "$cpack_command" "$build_dir/CPackConfig.cmake" "$out"
 archive="$out/$name.zip"
 test -f "$archive" || { echo "no $name.zip was built"; ls "$out"; exit 1; }
+expect_normalized_members "$archive" "$epoch" '\.exe$'
+expect_packed_alike "$cpack_command" "$build_dir/CPackConfig.cmake" "$archive"
 
 mkdir "$out/unpacked"
 (cd "$out/unpacked" && cmake -E tar xf "$archive")
-contents=$(cd "$out/unpacked" && find . -type f | LC_ALL=C sort)
-expected=$(printf './%s/%s\n' "$name" LICENSE "$name" README.md "$name" stack-array.exe)
+contents=$(cd "$out/unpacked" && find . -mindepth 1 | LC_ALL=C sort)
+expected=$(printf "./%s\n" "$name" "$name/LICENSE.txt" "$name/README.txt" "$name/stack-array.exe")
 if [[ "$contents" != "$expected" ]]; then
-    echo "the archive holds:"
-    echo "$contents"
-    echo "instead of:"
-    echo "$expected"
+    printf 'the archive holds:\n%s\ninstead of:\n%s\n' "$contents" "$expected"
     exit 1
 fi
+for text in LICENSE.txt README.txt; do
+    if grep -n -v $'\r$' "$out/unpacked/$name/$text"; then
+        echo "$text holds the lines above, which do not end with CR LF"
+        exit 1
+    fi
+done
+grep -qF "Get-FileHash $name.zip" "$out/unpacked/$name/README.txt" ||
+    { echo "the archive's README does not say how to check $name.zip"; exit 1; }
 "$harness" --gtest_brief=1 "--program=$out/unpacked/$name/stack-array.exe" "${harness_arguments[@]}"
-echo "archive: $name.zip holds the program, README and licence, and the program passes the golden cases"
+echo "archive: $name.zip holds the program, its README and the licence, reproducibly, and the program passes the golden cases"

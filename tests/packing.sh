@@ -1,0 +1,85 @@
+# Sourced by the package and archive tests: packs as another machine would,
+# and checks what every package and archive must be to rebuild to the byte.
+
+# pack CPACK CONFIG OUT [UMASK TZ LOCALE]: runs CPack with the configuration,
+# into OUT, without SOURCE_DATE_EPOCH, so that only the changelog's date can
+# be used, and by default under a umask, time zone and locale unlike a
+# build's: 077, Pacific/Kiritimati (UTC+14) and C.UTF-8.
+pack() {
+    (umask "${4:-077}" && env -u SOURCE_DATE_EPOCH TZ="${5:-Pacific/Kiritimati}" LC_ALL="${6:-C.UTF-8}" \
+        "$1" --config "$2" -B "$3" >/dev/null)
+}
+
+# expect_packed_alike CPACK CONFIG ARCHIVE: packs again, under umask 022, UTC
+# and the C locale, and fails unless that gives ARCHIVE byte for byte.
+expect_packed_alike() {
+    local again
+    again=$(mktemp -d)
+    pack "$1" "$2" "$again" 022 UTC C
+    if ! cmp "$3" "$again/${3##*/}"; then
+        rm -rf "$again"
+        echo "packed again elsewhere, ${3##*/} is not the same"
+        exit 1
+    fi
+    rm -rf "$again"
+}
+
+# expect_normalized_members ARCHIVE EPOCH PROGRAMS: fails unless the members of
+# ARCHIVE (a .tar.gz, a .zip, or the files of a .deb) come sorted by name, are
+# each timed at EPOCH and owned by root (a ZIP records no owner at all), and
+# have mode 0755 for folders and for members whose names match the extended
+# regular expression PROGRAMS, 0644 for the rest.
+expect_normalized_members() {
+    local archive=$1 epoch=$2 programs=$3 listing time
+    case $archive in
+    *.zip)
+        if zipinfo -v "$archive" | grep 'subfield with ID'; then
+            echo "$archive holds the owners or local times above"
+            exit 1
+        fi
+        time=$(date -u -d "@$epoch" +%Y%m%d.%H%M%S)
+        listing=$(zipinfo -T "$archive" | awk '$3 == "unx" { print $1, "0/0", $7, $8 }')
+        ;;
+    *.deb)
+        # The package's own members first: debian-binary and the two tarballs.
+        local ar_time
+        ar_time=$(LC_ALL=C date -u -d "@$epoch" '+%b %e %H:%M %Y')
+        if TZ=UTC LC_ALL=C ar tv "$archive" | grep -v -F "rw-r--r-- 0/0" | grep .; then
+            echo "$archive holds the members above, which are not 0644 and owned by root"
+            exit 1
+        fi
+        if TZ=UTC LC_ALL=C ar tv "$archive" | grep -v -F "$ar_time " | grep .; then
+            echo "$archive holds the members above, which are not timed at $ar_time"
+            exit 1
+        fi
+        time=$(date -u -d "@$epoch" +%Y-%m-%dT%H:%M:%S)
+        listing=$(dpkg-deb --fsys-tarfile "$archive" | TZ=UTC tar -tv --numeric-owner --full-time |
+            awk '{ print $1, $2, $4 "T" $5, $6 }')
+        ;;
+    *)
+        time=$(date -u -d "@$epoch" +%Y-%m-%dT%H:%M:%S)
+        listing=$(TZ=UTC tar -tzv --numeric-owner --full-time -f "$archive" | awk '{ print $1, $2, $4 "T" $5, $6 }')
+        ;;
+    esac
+    local mode owner when name expected_mode
+    while read -r mode owner when name; do
+        if [[ "$name" == */ ]]; then
+            expected_mode=drwxr-xr-x
+        elif [[ "$name" =~ $programs ]]; then
+            expected_mode=-rwxr-xr-x
+        else
+            expected_mode=-rw-r--r--
+        fi
+        if [[ "$mode $owner $when" != "$expected_mode 0/0 $time" ]]; then
+            echo "$archive holds $name as '$mode $owner $when', not '$expected_mode 0/0 $time'"
+            exit 1
+        fi
+    done <<<"$listing"
+    local names
+    names=$(cut -d ' ' -f 4 <<<"$listing")
+    if [[ "$names" != "$(LC_ALL=C sort <<<"$names")" ]]; then
+        echo "$archive holds its members out of order:"
+        echo "$names"
+        exit 1
+    fi
+}
