@@ -60,7 +60,7 @@ else()
     install(FILES ${PROJECT_BINARY_DIR}/stack-array.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT program)
     if(STACK_ARRAY_FULLY_STATIC)
-        # For users outside Debian: the program with its page and licence.
+        # For users outside Debian: the program with its man page and licence.
         set(CPACK_GENERATOR TGZ)
         set(CPACK_PACKAGE_FILE_NAME ${portable_archive_name})
         install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
