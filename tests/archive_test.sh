@@ -14,6 +14,7 @@ epoch=$4
 emulator=("${@:5}")
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+# shellcheck source=tests/packing.sh
 source "$(dirname "$0")/packing.sh"
 
 pack "$cpack_command" "$build_dir/CPackConfig.cmake" "$out"

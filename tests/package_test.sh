@@ -13,6 +13,7 @@ hardened=$4
 epoch=$5
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+# shellcheck source=tests/packing.sh
 source "$(dirname "$0")/packing.sh"
 
 pack "$cpack_command" "$build_dir/CPackConfig.cmake" "$out"

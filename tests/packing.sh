@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the package and archive tests: packs as another machine would,
 # and checks what every package and archive must be to rebuild to the byte.
 

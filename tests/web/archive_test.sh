@@ -10,6 +10,7 @@ name=$3
 epoch=$4
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+# shellcheck source=tests/packing.sh
 source "$(dirname "$0")/../packing.sh"
 
 pack "$cpack_command" "$build_dir/CPackConfig.cmake" "$out"

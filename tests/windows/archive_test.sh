@@ -15,6 +15,7 @@ harness=$5
 harness_arguments=("${@:6}")
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+# shellcheck source=tests/packing.sh
 source "$(dirname "$0")/../packing.sh"
 
 pack "$cpack_command" "$build_dir/CPackConfig.cmake" "$out"
