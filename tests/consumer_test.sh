@@ -22,6 +22,7 @@ trap 'rm -rf "$scratch"' EXIT
 # expect_installed PREFIX WHAT: fails unless PREFIX holds the stack's development files alone.
 expect_installed() {
     local contents expected
+    test -d "$1" || { echo "$2 installed nothing"; exit 1; }
     contents=$(cd "$1" && find . -type f | LC_ALL=C sort)
     expected=$(printf './%s\n' include/stack-array/stack_array.hpp share/cmake/stack-array/stack-array-config-version.cmake \
         share/cmake/stack-array/stack-array-config.cmake share/doc/stack-array/LICENSE)
