@@ -17,9 +17,9 @@ trap 'rm -rf "$out"' EXIT
 # shellcheck source=tests/packing.sh
 source "$(dirname "$0")/packing.sh"
 
-pack "$cpack_command" "$build_dir/CPackConfig.cmake" "$out"
-archive="$out/$name.tar.gz"
-test -f "$archive" || { echo "no $name.tar.gz was built"; ls "$out"; exit 1; }
+pack_reproducibly "$cpack_command" "$build_dir/CPackConfig.cmake" "$out" "$name.tar.gz" "$epoch" \
+    '/bin/stack-array$'
+archive=$packed
 
 contents=$(tar -tzf "$archive")
 expected=$(printf "$name/%s\n" "" README.txt bin/ bin/stack-array share/ share/doc/ share/doc/stack-array/ \
@@ -28,8 +28,6 @@ if [[ "$contents" != "$expected" ]]; then
     printf 'the archive holds:\n%s\ninstead of:\n%s\n' "$contents" "$expected"
     exit 1
 fi
-expect_normalized_members "$archive" "$epoch" '/bin/stack-array$'
-expect_packed_alike "$cpack_command" "$build_dir/CPackConfig.cmake" "$archive"
 
 tar -xzf "$archive" -C "$out"
 grep -qF "$name.tar.gz: OK" "$out/$name/README.txt" ||

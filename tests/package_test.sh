@@ -16,15 +16,13 @@ trap 'rm -rf "$out"' EXIT
 # shellcheck source=tests/packing.sh
 source "$(dirname "$0")/packing.sh"
 
-pack "$cpack_command" "$build_dir/CPackConfig.cmake" "$out"
-deb=("$out"/stack-array_"$version"_*.deb)
-test -f "${deb[0]}" || { echo "no stack-array_${version}_*.deb was built"; exit 1; }
-expect_normalized_members "${deb[0]}" "$epoch" '/usr/bin/stack-array$'
-expect_packed_alike "$cpack_command" "$build_dir/CPackConfig.cmake" "${deb[0]}"
+pack_reproducibly "$cpack_command" "$build_dir/CPackConfig.cmake" "$out" "stack-array_${version}_*.deb" \
+    "$epoch" '/usr/bin/stack-array$'
+deb=$packed
 
 expect_field() {
     local value
-    value=$(dpkg-deb --field "${deb[0]}" "$1")
+    value=$(dpkg-deb --field "$deb" "$1")
     [[ "$value" == $2 ]] || { echo "field $1 is '$value', expected '$2'"; exit 1; }
 }
 expect_field Package stack-array
@@ -33,7 +31,7 @@ expect_field Section utils
 expect_field Depends '*libc6*'
 expect_field Description '*bounded stack*'
 
-contents=$(dpkg-deb --contents "${deb[0]}")
+contents=$(dpkg-deb --contents "$deb")
 for path in ./usr/bin/stack-array ./usr/share/man/man1/stack-array.1.gz ./usr/share/doc/stack-array/copyright \
     ./usr/share/doc/stack-array/changelog.gz; do
     grep -q " $path\$" <<<"$contents" || { echo "the package lacks $path"; echo "$contents"; exit 1; }
@@ -45,7 +43,7 @@ if grep -E ' \./usr/(include|share/cmake)/' <<<"$contents"; then
 fi
 
 # --display-info shows the informational tags too, among them the hardening ones.
-tags=$(lintian --display-info --fail-on none "${deb[0]}")
+tags=$(lintian --display-info --fail-on none "$deb")
 if grep -E '^[EW]: ' <<<"$tags"; then
     echo "lintian finds the errors or warnings above"
     exit 1
@@ -62,4 +60,4 @@ if tar -tzf "${source_archive[0]}" | grep -E '/(build|\.git)/'; then
     exit 1
 fi
 
-echo "package: ${deb[0]##*/} holds the program, its man page, copyright and changelog, reproducibly; lintian is silent"
+echo "package: ${deb##*/} holds the program, its man page, copyright and changelog, reproducibly; lintian is silent"

@@ -25,6 +25,20 @@ expect_packed_alike() {
     rm -rf "$again"
 }
 
+# pack_reproducibly CPACK CONFIG OUT PATTERN EPOCH PROGRAMS: packs as pack
+# does, fails unless OUT then holds a file that matches the glob PATTERN, and
+# checks that file as expect_normalized_members, given EPOCH and PROGRAMS,
+# and expect_packed_alike do. Leaves the file's path in packed.
+pack_reproducibly() {
+    pack "$1" "$2" "$3"
+    # shellcheck disable=SC2206 # the pattern is to be expanded
+    local matches=("$3"/$4)
+    test -f "${matches[0]}" || { echo "no $4 was built"; ls "$3"; exit 1; }
+    packed=${matches[0]}
+    expect_normalized_members "$packed" "$5" "$6"
+    expect_packed_alike "$1" "$2" "$packed"
+}
+
 # expect_normalized_members ARCHIVE EPOCH PROGRAMS: fails unless the members of
 # ARCHIVE (a .tar.gz, a .zip, or the files of a .deb) come sorted by name, are
 # each timed at EPOCH and owned by root (a ZIP records no owner at all), and
@@ -32,6 +46,7 @@ expect_packed_alike() {
 # regular expression PROGRAMS, 0644 for the rest.
 expect_normalized_members() {
     local archive=$1 epoch=$2 programs=$3 listing time
+    time=$(date -u -d "@$epoch" +%Y-%m-%dT%H:%M:%S)
     case $archive in
     *.zip)
         if zipinfo -v "$archive" | grep 'subfield with ID'; then
@@ -43,23 +58,23 @@ expect_normalized_members() {
         ;;
     *.deb)
         # The package's own members first: debian-binary and the two tarballs.
-        local ar_time
+        local ar_members ar_time
+        ar_members=$(TZ=UTC LC_ALL=C ar tv "$archive")
         ar_time=$(LC_ALL=C date -u -d "@$epoch" '+%b %e %H:%M %Y')
-        if TZ=UTC LC_ALL=C ar tv "$archive" | grep -v -F "rw-r--r-- 0/0" | grep .; then
+        if grep -v -F "rw-r--r-- 0/0" <<<"$ar_members"; then
             echo "$archive holds the members above, which are not 0644 and owned by root"
             exit 1
         fi
-        if TZ=UTC LC_ALL=C ar tv "$archive" | grep -v -F "$ar_time " | grep .; then
+        if grep -v -F "$ar_time " <<<"$ar_members"; then
             echo "$archive holds the members above, which are not timed at $ar_time"
             exit 1
         fi
-        time=$(date -u -d "@$epoch" +%Y-%m-%dT%H:%M:%S)
         listing=$(dpkg-deb --fsys-tarfile "$archive" | TZ=UTC tar -tv --numeric-owner --full-time |
             awk '{ print $1, $2, $4 "T" $5, $6 }')
         ;;
     *)
-        time=$(date -u -d "@$epoch" +%Y-%m-%dT%H:%M:%S)
-        listing=$(TZ=UTC tar -tzv --numeric-owner --full-time -f "$archive" | awk '{ print $1, $2, $4 "T" $5, $6 }')
+        listing=$(TZ=UTC tar -tzv --numeric-owner --full-time -f "$archive" |
+            awk '{ print $1, $2, $4 "T" $5, $6 }')
         ;;
     esac
     local mode owner when name expected_mode

@@ -13,11 +13,9 @@ trap 'rm -rf "$out"' EXIT
 # shellcheck source=tests/packing.sh
 source "$(dirname "$0")/../packing.sh"
 
-pack "$cpack_command" "$build_dir/CPackConfig.cmake" "$out"
-archive="$out/$name.zip"
-test -f "$archive" || { echo "no $name.zip was built"; ls "$out"; exit 1; }
-expect_normalized_members "$archive" "$epoch" '/stack-array\.js$'
-expect_packed_alike "$cpack_command" "$build_dir/CPackConfig.cmake" "$archive"
+pack_reproducibly "$cpack_command" "$build_dir/CPackConfig.cmake" "$out" "$name.zip" "$epoch" \
+    '/stack-array\.js$'
+archive=$packed
 
 contents=$(zipinfo -1 "$archive")
 expected=$(printf "$name/%s\n" "" LICENSE README.txt app.js index.html stack-array.js style.css)

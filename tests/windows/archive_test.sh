@@ -18,11 +18,8 @@ trap 'rm -rf "$out"' EXIT
 # shellcheck source=tests/packing.sh
 source "$(dirname "$0")/../packing.sh"
 
-pack "$cpack_command" "$build_dir/CPackConfig.cmake" "$out"
-archive="$out/$name.zip"
-test -f "$archive" || { echo "no $name.zip was built"; ls "$out"; exit 1; }
-expect_normalized_members "$archive" "$epoch" '\.exe$'
-expect_packed_alike "$cpack_command" "$build_dir/CPackConfig.cmake" "$archive"
+pack_reproducibly "$cpack_command" "$build_dir/CPackConfig.cmake" "$out" "$name.zip" "$epoch" '\.exe$'
+archive=$packed
 
 mkdir "$out/unpacked"
 (cd "$out/unpacked" && cmake -E tar xf "$archive")
