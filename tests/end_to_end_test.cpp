@@ -322,8 +322,16 @@ INSTANTIATE_TEST_SUITE_P(
         WineFailureCase{"output_beside_the_start_line",
                         {"Stack [ 0 ]= 1\n", std::string(wineStartLine), 1},
                         WineFailure::none},
+        WineFailureCase{"the_start_line_before_the_programs_own",
+                        {"", std::string(wineStartLine) + "stack-array: value 3: end of input\n", 1},
+                        WineFailure::none},
+        WineFailureCase{"the_start_words_after_other_words",
+                        {"", "stack-array: " + std::string(wineStartLine), 1},
+                        WineFailure::none},
         WineFailureCase{
             "the_start_line_with_another_status", {"", std::string(wineStartLine), 2}, WineFailure::none},
+        WineFailureCase{
+            "the_start_line_with_success", {"", std::string(wineStartLine), 0}, WineFailure::none},
         WineFailureCase{
             "another_failure_of_wine", {"", "err:virtual:something else\n", 1}, WineFailure::none},
         WineFailureCase{
@@ -333,6 +341,10 @@ INSTANTIATE_TEST_SUITE_P(
         WineFailureCase{
             "loader_crash_after_other_output",
             {"Stack [ 0 ]= 2\n", "stack-array: value 3: end of input\n" + std::string(loaderLine), 127},
+            WineFailure::none},
+        WineFailureCase{
+            "loader_line_after_the_expected_run_with_another_status",
+            {"Stack [ 0 ]= 1\n", "stack-array: value 3: end of input\n" + std::string(loaderLine), 1},
             WineFailure::none},
         WineFailureCase{"loader_crash_after_another_diagnostic",
                         {"Stack [ 0 ]= 1\n", std::string(loaderLine), 127},

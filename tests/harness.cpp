@@ -287,27 +287,6 @@ Seen awaitBlockedIn(pid_t process, std::initializer_list<Call> calls) {
     return Seen::ended;
 }
 
-WineFailure wineFailureIn(const RunResult& run, const RunResult& expected) {
-    // wine's own lines, shown by WINEDEBUG=-all,err+virtual.
-    constexpr std::string_view startFailure = "err:virtual:";
-    constexpr std::string_view sharedUserData = "failed to map the shared user data";
-    constexpr std::string_view loaderCrash = "Inconsistency detected by ld.so:";
-    constexpr int statusOfWineStartFailure = 1;
-    const std::string_view errors = run.stderrText;
-    const bool oneLine = !errors.empty() && errors.find('\n') == errors.size() - 1;
-    if (run.status == statusOfWineStartFailure && run.stdoutText.empty() && oneLine &&
-        errors.starts_with(startFailure) && errors.find(sharedUserData) != std::string_view::npos) {
-        return WineFailure::couldNotStart;
-    }
-    const std::size_t lastLine = errors.rfind('\n', errors.size() >= 2 ? errors.size() - 2 : 0);
-    const std::size_t lastLineStart = lastLine == std::string_view::npos ? 0 : lastLine + 1;
-    if (run.status == statusUnableToStart && errors.substr(lastLineStart).starts_with(loaderCrash) &&
-        errors.substr(0, lastLineStart) == expected.stderrText && run.stdoutText == expected.stdoutText) {
-        return WineFailure::crashedAtExit;
-    }
-    return WineFailure::none;
-}
-
 void sayWineFailed(WineFailure failure, int rerun) {
     std::cout << "[ WINE     ] "
               << (failure == WineFailure::couldNotStart ? "wine could not start the program"

@@ -13,6 +13,7 @@
 
 #include "fill_pipe.hpp"
 #include "temporary_file.hpp"
+#include "wine_failure.hpp"
 
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -101,23 +102,8 @@ pid_t start(const Launch& launch, std::vector<std::string> command = {});
 // killed for running past the timeout.
 std::optional<int> finish(pid_t child);
 
-// What a run of the program left: its stdout and stderr, and how it ended.
-struct RunResult {
-    std::string stdoutText;
-    std::string stderrText;
-    int status = -1;
-};
-
-// Failures of wine's own, which are not the program's: wine could not start
-// the program (about one start in 5,000: its heap lay where the program's
-// shared user data must go), or its loader crashed at exit after the program
-// had done all it should.
-enum class WineFailure { none, couldNotStart, crashedAtExit };
+// How many times a run that wine failed is made again, at most.
 constexpr int wineReruns = 3;
-
-// Which of wine's failures the run shows, given what the case expects; none
-// for anything that could be the program's own doing.
-WineFailure wineFailureIn(const RunResult& run, const RunResult& expected);
 
 // Says on the test's output that wine failed a run, which is made again for
 // the rerun-th time.

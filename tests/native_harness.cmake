@@ -1,11 +1,12 @@
 # The end-to-end harness for a program that runs under wine or Node.js. The
 # harness forks and watches Linux processes, so it is built for this
 # machine, in a native build tree of its own (native_dir), beside the native
-# program and the shims; stack-array-native-end-to-end-tests is the harness
+# program, the shims and the checker of wine's failures to start; stack-array-native-end-to-end-tests is the harness
 # (native_harness), run by ctest as it is.
 include(ExternalProject)
 set(native_dir ${CMAKE_CURRENT_BINARY_DIR}/native)
 set(native_harness ${native_dir}/tests/stack-array-end-to-end-tests)
+set(wine_could_not_start ${native_dir}/tests/wine-could-not-start)
 ExternalProject_Add(native-end-to-end-harness
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${native_dir}
@@ -14,6 +15,7 @@ ExternalProject_Add(native-end-to-end-harness
     BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target stack-array-end-to-end-tests
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${native_harness} ${native_dir}/stack-array ${native_dir}/tests/libwine-start-failure-shim.so
+        ${wine_could_not_start}
     INSTALL_COMMAND "")
 add_executable(stack-array-native-end-to-end-tests IMPORTED)
 set_target_properties(stack-array-native-end-to-end-tests PROPERTIES
