@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# consumer_test.sh CMAKE BUILD SOURCE GENERATOR COMPILER WAY: builds and runs
-# a small project that uses the stack, and checks what it installs with it.
+# consumer_test.sh CMAKE BUILD SOURCE GENERATOR COMPILER VERSION WAY: builds and
+# runs a small project that uses the stack, of the version given, and checks
+# what it installs with it.
 # WAY is one of:
 # - alone: the stack's development component is installed into a scratch
 #   prefix and found there by find_package, then the stack is taken through
@@ -15,7 +16,9 @@ build_dir=$2
 source_dir=$3
 generator=$4
 compiler=$5
-way=$6
+version=$6
+way=$7
+major=${version%%.*}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -65,6 +68,20 @@ alone)
     "$cmake_command" --install "$build_dir" --prefix "$scratch/prefix" --component development >/dev/null
     expect_installed "$scratch/prefix" "the development component"
     consume from-an-install -DCMAKE_PREFIX_PATH="$scratch/prefix"
+    # The same major version serves, as any version of it asked for; another major
+    # version moved the header, and is refused.
+    for wanted in "$major" "$version"; do
+        consume "from-an-install-asking-for-$wanted" -DCMAKE_PREFIX_PATH="$scratch/prefix" \
+            -DSTACK_ARRAY_VERSION_WANTED=$wanted
+    done
+    for wanted in "$((major - 1)).0" "$((major + 1)).0" "$major.99"; do
+        if "$cmake_command" -S "$source_dir/tests/consumer" -B "$scratch/asking-for-$wanted" -G "$generator" \
+            -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_PREFIX_PATH="$scratch/prefix" \
+            -DSTACK_ARRAY_VERSION_WANTED=$wanted >"$scratch/asking-for-$wanted.log" 2>&1; then
+            echo "the install of version $version serves a consumer that asks for $wanted"
+            exit 1
+        fi
+    done
     consume from-source -DSTACK_ARRAY_SOURCE_DIR="$source_dir"
     if has_install_rules from-source; then
         echo "the consumer built from source has install rules of the stack's, which it did not ask for"

@@ -5,7 +5,8 @@
 # archive must have it, timed at EPOCH, and that it packs alike again; that
 # the text files end their lines with CR LF, as Windows writes them, and the
 # README names the ZIP; and runs the end-to-end harness, with the arguments
-# given, on the program unpacked from it.
+# given, on the program unpacked from it. Exits with 77, a skip, where a
+# golden case skipped and none failed.
 set -euo pipefail
 cpack_command=$1
 build_dir=$2
@@ -13,6 +14,7 @@ name=$3
 epoch=$4
 harness=$5
 harness_arguments=("${@:6}")
+skip_status=77
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 # shellcheck source=tests/packing.sh
@@ -37,5 +39,13 @@ for text in LICENSE.txt README.txt; do
 done
 grep -qF "Get-FileHash $name.zip" "$out/unpacked/$name/README.txt" ||
     { echo "the archive's README does not say how to check $name.zip"; exit 1; }
-"$harness" --gtest_brief=1 "--program=$out/unpacked/$name/stack-array.exe" "${harness_arguments[@]}"
+# A golden case that skips makes the whole test a skip, but only where no case failed.
+status=0
+"$harness" --gtest_brief=1 "--program=$out/unpacked/$name/stack-array.exe" "${harness_arguments[@]}" |
+    tee "$out/harness.log" || status=$?
+((status == 0)) || exit 1
+if grep -q -F '[  SKIPPED ]' "$out/harness.log"; then
+    echo "archive: a golden case skipped, so the program from $name.zip did not pass them all"
+    exit "$skip_status"
+fi
 echo "archive: $name.zip holds the program, its README and the licence, reproducibly, and the program passes the golden cases"

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# dist_test.sh DIST: the script that makes a release builds, tests and packs
+# each of its five artifacts, the Debian package, the portable archives for
+# x86-64 and aarch64, the Windows ZIP and the web ZIP, and lists them all in
+# SHA256SUMS; it fails when a build's tests fail or its packing gives no
+# artifact, and leaves the tests out when asked. Each case runs it in a
+# folder of its own, with stand-ins for cmake, ctest and cpack on the PATH
+# and for the scripts it calls, which record what they are asked to do.
+set -euo pipefail
+dist_script=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+fakes=$scratch/fakes
+mkdir -p "$fakes"
+# The stand-ins log each call to $CALLS. cpack --preset P -B FOLDER packs
+# P's artifact, but none where P is $PACKING_NOTHING; ctest fails for
+# $FAILING_TESTS.
+cat >"$fakes/cmake" <<'FAKE'
+#!/usr/bin/env bash
+echo "cmake $*" >>"$CALLS"
+FAKE
+cat >"$fakes/ctest" <<'FAKE'
+#!/usr/bin/env bash
+echo "ctest $*" >>"$CALLS"
+[[ "$2" != "${FAILING_TESTS:-}" ]]
+FAKE
+cat >"$fakes/cpack" <<'FAKE'
+#!/usr/bin/env bash
+echo "cpack $*" >>"$CALLS"
+[[ "$2" != "${PACKING_NOTHING:-}" ]] || exit 0
+mkdir -p "$4"
+case $2 in
+package) name=stack-array_9.9.9_amd64.deb ;;
+portable) name=stack-array-9.9.9-linux-x86_64.tar.gz ;;
+portable-aarch64) name=stack-array-9.9.9-linux-aarch64.tar.gz ;;
+cross-mingw64) name=stack-array-9.9.9-windows-x86_64.zip ;;
+web) name=stack-array-9.9.9-web.zip ;;
+*) name=unknown-preset.zip ;;
+esac
+echo "$2" >"$4/$name"
+FAKE
+chmod +x "$fakes"/*
+expected_sums=$(printf '%s\n' stack-array-9.9.9-linux-aarch64.tar.gz stack-array-9.9.9-linux-x86_64.tar.gz \
+    stack-array-9.9.9-web.zip stack-array-9.9.9-windows-x86_64.zip stack-array_9.9.9_amd64.deb)
+presets='package portable portable-aarch64 cross-mingw64 web'
+
+# release NAME ARGUMENT...: runs the script in a tree of its own, NAME, as
+# `dist ARGUMENT... NAME/dist`; gives its status, and leaves the calls it
+# made in NAME/calls and what it said in NAME/log.
+release() {
+    local tree=$scratch/$1 status=0
+    shift
+    mkdir -p "$tree/.ci"
+    cp "$dist_script" "$tree/.ci/dist"
+    printf '#!/usr/bin/env bash\n' >"$tree/.ci/install-packages"
+    printf '#!/usr/bin/env bash\necho "check-skips $*" >>"$CALLS"\n' >"$tree/.ci/check-skips"
+    CALLS=$tree/calls PATH=$fakes:$PATH bash "$tree/.ci/dist" "$@" "$tree/dist" >"$tree/log" 2>&1 || status=$?
+    return "$status"
+}
+
+failures=0
+fail() {
+    echo "$1"
+    cat "$scratch/$2/log"
+    failures=$((failures + 1))
+}
+
+if release whole; then
+    sums=$(cut -d ' ' -f 3 "$scratch/whole/dist/SHA256SUMS")
+    [[ "$sums" == "$expected_sums" ]] || fail "SHA256SUMS lists, in order, not the five artifacts but: $sums" whole
+    (cd "$scratch/whole/dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS gives other sums" whole
+    for preset in $presets; do
+        if ! grep -q -x "ctest --preset $preset" "$scratch/whole/calls" ||
+            ! grep -q -x "check-skips build/$preset" "$scratch/whole/calls"; then
+            fail "$preset was not tested, its skips checked" whole
+        fi
+    done
+else
+    fail "a release in which everything works failed" whole
+fi
+if release without-tests --without-tests; then
+    ! grep -E '^(ctest|check-skips) ' "$scratch/without-tests/calls" ||
+        fail "--without-tests ran the tests above" without-tests
+    grep -q -x 'cmake --preset web -DSTACK_ARRAY_BUILD_TESTS=OFF' "$scratch/without-tests/calls" ||
+        fail "--without-tests configured the tests" without-tests
+else
+    fail "a release without the tests failed" without-tests
+fi
+for preset in $presets; do
+    ! PACKING_NOTHING=$preset release "$preset-packs-nothing" || fail "a release without $preset's artifact passed" \
+        "$preset-packs-nothing"
+done
+! FAILING_TESTS=portable release failing-tests || fail "a release whose tests fail passed" failing-tests
+((failures == 0)) || exit 1
+echo "dist: the release holds the five artifacts, each tested, and fails without any of them"
