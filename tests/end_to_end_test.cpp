@@ -36,6 +36,7 @@ enum class Setting {
     stdoutReaderGone,             // stdout is a pipe whose reading end is already closed
     stdinDirectory,               // stdin is a directory, so every read fails with EISDIR
     addressSpaceLimited,          // too little address space for a capacity of 1000000000
+    stackLimited,                 // a stack of 160 KiB, less than the reader's buffer
     memoryExhaustedAfterTheStack, // every allocation after the stack's own array fails
     memoryExhaustedFromTheStart,  // every allocation fails, the runtime's own at start-up too
     stdoutTakingNothing,          // every write to stdout takes nothing and reports no error
@@ -43,6 +44,7 @@ enum class Setting {
 };
 
 constexpr rlim_t limitedAddressSpace = rlim_t{512} << 20U;
+constexpr rlim_t limitedStack = rlim_t{160} << 10U;
 // Counted in 64 bits, which the reservation needs whatever the machine's size_t.
 constexpr std::uint64_t largeReservation = std::uint64_t{8} << 30U; // a capacity of 2000000000
 // Where size_t has 32 bits, the array of that capacity can never be made.
@@ -132,6 +134,9 @@ RunResult run(const Golden& row, Plumbing plumbing) {
         if (::getrlimit(RLIMIT_AS, &current) == 0 && current.rlim_max < limitedAddressSpace) {
             launch.addressSpace = current.rlim_max;
         }
+    }
+    if (row.setting == Setting::stackLimited) {
+        launch.stack = limitedStack;
     }
     launch.preload = preloadFor(row.setting);
 
@@ -422,6 +427,11 @@ std::vector<Golden> goldens() {
          "The Stack is empty\nThe Stack is empty\n", "stack-array: value 3: not an integer\n", 1},
         {"allocation_failure", "1000000000 1 2 3 4 5 6 7 8 9 10\n", "",
          "stack-array: capacity 1000000000: cannot allocate memory\n", 1, Setting::addressSpaceLimited},
+        // The reader's buffer is larger than such a stack, and is kept elsewhere.
+        {"stack_limited_to_160_kib_still_runs", "3 1 2 3 4 5 6 7 8 9 10\n",
+         "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3\nStack [ 0 ]= 4\nStack [ 1 ]= 5\nStack [ 2 ]= 6\n"
+         "Stack [ 0 ]= 7\nStack [ 1 ]= 8\nStack [ 2 ]= 9\n",
+         "", 0, Setting::stackLimited},
         {"memory_exhausted_after_the_stack_is_made_still_reports", "1048576 1 2", "",
          "stack-array: value 3: end of input\n", 1, Setting::memoryExhaustedAfterTheStack},
         {"memory_exhausted_from_the_start_still_reports_the_capacity", "3 1 2 3 4 5 6 7 8 9 10\n", "",

@@ -66,9 +66,13 @@ std::vector<std::string> wrapper;
     if (::close_range(STDERR_FILENO + 1, ~0U, 0) != 0) {
         failToStart(STDERR_FILENO, "harness: cannot close the descriptors above 2\n");
     }
-    const rlimit limit{launch.addressSpace, launch.addressSpace};
-    if (launch.addressSpace != RLIM_INFINITY && ::setrlimit(RLIMIT_AS, &limit) != 0) {
+    const rlimit addressSpace{launch.addressSpace, launch.addressSpace};
+    if (launch.addressSpace != RLIM_INFINITY && ::setrlimit(RLIMIT_AS, &addressSpace) != 0) {
         failToStart(STDERR_FILENO, "harness: cannot set RLIMIT_AS\n");
+    }
+    const rlimit stack{launch.stack, launch.stack};
+    if (launch.stack != RLIM_INFINITY && ::setrlimit(RLIMIT_STACK, &stack) != 0) {
+        failToStart(STDERR_FILENO, "harness: cannot set RLIMIT_STACK\n");
     }
     ::execve(arguments[0], arguments, environment); // NOLINT(*-pointer-arithmetic): argv is an array
     failToStart(STDERR_FILENO, "harness: cannot execute the program\n");

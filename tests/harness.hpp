@@ -90,7 +90,8 @@ struct Launch {
     int input = -1;
     int output = -1;
     int errors = -1;
-    rlim_t addressSpace = RLIM_INFINITY; // the limit to start the program under
+    rlim_t addressSpace = RLIM_INFINITY; // the limits to start the program under
+    rlim_t stack = RLIM_INFINITY;
     std::string preload{};               // a library to load before the C library, if any
 };
 

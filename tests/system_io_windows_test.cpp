@@ -229,26 +229,73 @@ INSTANTIATE_TEST_SUITE_P(WriteText, LineEndAtAPiecesEnd,
                                          PieceEndCase{"a_whole_piece_before_it", 4096}),
                          RowName());
 
+// The pauses taken by the sleeper that the tests hand in, which sleeps for
+// a millisecond whatever it is asked, so that a test never waits long.
+std::vector<DWORD>& pausesTaken() {
+    static std::vector<DWORD> taken;
+    return taken;
+}
+std::atomic<int> pauseCount = 0;
+void takeAPause(DWORD milliseconds) {
+    pausesTaken().push_back(milliseconds);
+    ++pauseCount;
+    ::Sleep(1);
+}
+
+// A pipe in no-wait mode is looked at again after a pause that doubles, from
+// 1 ms, while it stays empty or full, and stops growing at 64 ms.
+TEST(Pause, DoublesFromOneMillisecondToSixtyFour) {
+    pausesTaken().clear();
+    Pause pause(takeAPause);
+    for (int count = 0; count < 9; ++count) {
+        pause();
+    }
+    EXPECT_EQ(pausesTaken(), (std::vector<DWORD>{1, 2, 4, 8, 16, 32, 64, 64, 64}));
+}
+
 // A parent may put the pipe it hands over in no-wait mode, in which an empty
-// pipe fails a read at once: the source waits until bytes come instead.
+// pipe fails a read at once: the source waits until bytes come instead. They
+// are written once the source is seen pausing, when it has found the pipe
+// empty; a source that never sees them come is stopped by disconnecting
+// the pipe.
 TEST(ChannelSource, WaitsForAnEmptyPipeInNoWaitMode) {
     const NamedPipe pipe =
         makeNamedPipe(PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_NOWAIT);
-    ChannelSource source(pipe.server.get());
+    ChannelSource source(pipe.server.get(), takeAPause);
     std::array<char, 64> buffer{};
-    std::atomic<bool> reading = false;
+    std::atomic<bool> done = false;
     std::ptrdiff_t count = 0;
+    pauseCount = 0;
     std::thread reader([&] {
-        reading = true;
         count = source(buffer.data(), buffer.size());
+        done = true;
     });
-    while (!reading) {
+    while (pauseCount == 0) {
         std::this_thread::yield();
     }
     EXPECT_TRUE(writeBytes(pipe.client.get(), "12 ", 3));
+    constexpr int patientPauses = 2000;
+    while (!done && pauseCount < patientPauses) {
+        std::this_thread::yield();
+    }
+    if (!done) {
+        ADD_FAILURE() << "the source did not see the bytes come in " << patientPauses << " pauses";
+        ::DisconnectNamedPipe(pipe.server.get());
+    }
     reader.join();
     ASSERT_EQ(count, 3) << describe(lastSystemError());
     EXPECT_EQ(std::string_view(buffer.data(), 3), "12 ");
+}
+
+// Error text goes out in the code page of whoever reads it: the ANSI code
+// page for a pipe or a file, which is not the OEM one that a console of
+// western Europe shows. (The tests under wine have no console, and wine
+// cannot make them one.)
+TEST(CodePageOfText, IsTheAnsiOneForAPipeOrAFile) {
+    const Pipe pipe = makePipe();
+    EXPECT_EQ(codePageOfText(pipe.writing.get()), static_cast<UINT>(CP_ACP));
+    const Handle file = fileHolding("");
+    EXPECT_EQ(codePageOfText(file.get()), static_cast<UINT>(CP_ACP));
 }
 
 // In no-wait mode a full pipe takes nothing, and says so as a success: every

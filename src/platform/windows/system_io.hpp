@@ -48,12 +48,12 @@ inline std::string_view encodeIn(UINT codePage, std::wstring_view text, std::spa
     return {storage.data(), static_cast<std::size_t>(std::max(length, 0))};
 }
 
-// The code page in which whoever reads stderr shows it: a console shows its
-// output code page, and anything else is taken to read the system's ANSI one.
-inline UINT codePageOfErrors() {
+// The code page in which whoever reads the handle shows its text: a console
+// shows its output code page, and anything else is taken to read the
+// system's ANSI one.
+inline UINT codePageOfText(Channel handle) {
     DWORD mode = 0;
-    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != FALSE ? ::GetConsoleOutputCP()
-                                                                              : CP_ACP;
+    return ::GetConsoleMode(handle, &mode) != FALSE ? ::GetConsoleOutputCP() : CP_ACP;
 }
 
 // The system's text for the error as one line, without the line end and full
@@ -72,7 +72,7 @@ inline std::string_view describe(SystemError error) {
         message.remove_suffix(1);
     }
     if (!message.empty()) {
-        return encodeIn(codePageOfErrors(), message, text);
+        return encodeIn(codePageOfText(standardErrors()), message, text);
     }
     constexpr std::string_view unknown = "system error ";
     unknown.copy(text.data(), unknown.size());
@@ -102,14 +102,21 @@ inline DWORD sizeOfOneCall(std::size_t size) {
 // time up to a bound, as long as the pipe stays so.
 class Pause {
 public:
+    // What sleeps: the system, but for tests that watch the pauses.
+    using Sleeper = void (*)(DWORD milliseconds);
+    static void systemSleep(DWORD milliseconds) { ::Sleep(milliseconds); }
+
+    explicit Pause(Sleeper sleeper = systemSleep) : sleep(sleeper) {}
+
     void operator()() {
-        ::Sleep(milliseconds);
+        sleep(milliseconds);
         milliseconds = std::min(2 * milliseconds, longestMilliseconds);
     }
 
 private:
     static constexpr DWORD longestMilliseconds = 64;
 
+    Sleeper sleep;
     DWORD milliseconds = 1;
 };
 
@@ -168,7 +175,8 @@ inline bool writeText(Channel handle, const char* text, std::size_t size) {
 // the error for lastSystemError.
 class ChannelSource {
 public:
-    explicit ChannelSource(Channel channel) : handle(channel) {}
+    explicit ChannelSource(Channel channel, Pause::Sleeper sleeper = Pause::systemSleep)
+        : handle(channel), sleep(sleeper) {}
 
     std::ptrdiff_t operator()(char* buffer, std::size_t size) {
         if (sawControlZ()) {
@@ -206,7 +214,7 @@ private:
     // One read of the bytes the handle has, waiting for a pipe in no-wait
     // mode to have some.
     std::ptrdiff_t readSome(char* buffer, std::size_t size) const {
-        Pause pause;
+        Pause pause(sleep);
         for (;;) {
             DWORD count = 0;
             const bool read = ::ReadFile(handle, buffer, sizeOfOneCall(size), &count, nullptr) != FALSE;
@@ -246,5 +254,6 @@ private:
     [[nodiscard]] bool sawControlZ() const { return withheld > 0; }
 
     Channel handle;
+    Pause::Sleeper sleep;
     std::size_t withheld = 0; // from the Ctrl-Z on, read and never handed out
 };
