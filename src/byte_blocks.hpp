@@ -115,6 +115,7 @@ constexpr BlockScan narrowScan{"16_byte_lanes", blockSizeOf<narrowWidth>, skipSe
 // Only x86-64 Linux gets the 32-byte scan: mingw-w64's GCC cannot keep 32-byte
 // stack slots aligned on the 16-byte stack of Win64.
 #if defined(__x86_64__) && defined(__linux__)
+#include <sys/platform/x86.h>
 // For the code, tests among it, that exists only where the wide scan does.
 #define STACK_ARRAY_WIDE_SCAN 1 // NOLINT(cppcoreguidelines-macro-usage): the preprocessor's to test
 __attribute__((target("avx2"))) inline const char* skipSeparators32(const char* byte, const char* end) {
@@ -125,8 +126,11 @@ __attribute__((target("avx2"))) inline const char* skipZeros32(const char* byte,
 }
 constexpr BlockScan wideScan{"32_byte_lanes", blockSizeOf<wideWidth>, skipSeparators32, skipZeros32};
 
-// Whether this processor runs the wide scan.
-inline bool runsWideScan() { return __builtin_cpu_supports("avx2"); }
+// Whether this processor runs the wide scan, and the system keeps its
+// registers. The C library's loader has already asked the processor, as
+// every program starts: asking it again would cost far more than the rest
+// of the start, where a hypervisor traps the question.
+inline bool runsWideScan() { return CPU_FEATURE_ACTIVE(AVX2); }
 #endif
 
 // The widest scan this machine runs, chosen the first time it is asked for.

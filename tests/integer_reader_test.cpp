@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__x86_64__) && defined(__linux__)
+#include <cpuid.h>
+#endif
+
 #include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -98,21 +102,44 @@ bool runs(const BlockScan& scan) {
 
 constexpr std::string_view noAvx2 = "this processor has no AVX2, which the 32-byte lanes need";
 
-// The reader takes the widest scan the processor runs, as the processor
-// itself tells of its instructions.
-TEST(Scan, FastestIsTheWidestThisProcessorRuns) {
-#ifdef STACK_ARRAY_WIDE_SCAN
-    std::ifstream processors("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(processors, line) && !line.starts_with("flags")) {
+#if defined(__x86_64__) && defined(__linux__)
+// Whether the processor itself says that it runs AVX2, and that the system
+// has enabled the registers of 32 bytes that it needs.
+bool processorRunsAvx2() {
+    unsigned eax = 0;
+    unsigned ebx = 0;
+    unsigned ecx = 0;
+    unsigned edx = 0;
+    constexpr unsigned avx = 1U << 28U;
+    constexpr unsigned osxsave = 1U << 27U; // the system saves the registers that it enabled, below
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & avx) == 0 || (ecx & osxsave) == 0) {
+        return false;
     }
-    ASSERT_TRUE(line.starts_with("flags")) << "/proc/cpuinfo names no flags";
-    const bool hasAvx2 = (line + " ").find(" avx2 ") != std::string::npos;
-    EXPECT_EQ(runsWideScan(), hasAvx2);
-    EXPECT_EQ(&fastestScan(), hasAvx2 ? &wideScan : &narrowScan);
-#else
-    EXPECT_EQ(&fastestScan(), &narrowScan);
+    unsigned enabledLow = 0;
+    unsigned enabledHigh = 0;
+    asm("xgetbv" : "=a"(enabledLow), "=d"(enabledHigh) : "c"(0));
+    constexpr unsigned sixteenAndThirtyTwoByteRegisters = 0x6;
+    constexpr unsigned avx2 = 1U << 5U;
+    return (enabledLow & sixteenAndThirtyTwoByteRegisters) == sixteenAndThirtyTwoByteRegisters &&
+           __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & avx2) != 0;
+}
 #endif
+
+// The reader takes the widest scan the processor runs, as the processor
+// itself tells of its instructions: the 32-byte lanes only on x86-64 Linux,
+// and never on Windows, whose stack mingw-w64 cannot align for them. Where
+// the run names the scan it must take, in STACK_ARRAY_EXPECTED_SCAN, as the
+// runs under an emulated processor do, it is that one.
+TEST(Scan, FastestIsTheWidestThisProcessorRuns) {
+#if defined(__x86_64__) && defined(__linux__)
+    const std::string_view widest = processorRunsAvx2() ? "32_byte_lanes" : "16_byte_lanes";
+#else
+    const std::string_view widest = "16_byte_lanes";
+#endif
+    EXPECT_EQ(fastestScan().name, widest);
+    if (const char* expected = std::getenv("STACK_ARRAY_EXPECTED_SCAN"); expected != nullptr) {
+        EXPECT_EQ(fastestScan().name, std::string_view(expected));
+    }
 }
 
 class ByteBlocks : public testing::TestWithParam<const BlockScan*> {};
