@@ -115,7 +115,16 @@ constexpr BlockScan narrowScan{"16_byte_lanes", blockSizeOf<narrowWidth>, skipSe
 // Only x86-64 Linux gets the 32-byte scan: mingw-w64's GCC cannot keep 32-byte
 // stack slots aligned on the 16-byte stack of Win64.
 #if defined(__x86_64__) && defined(__linux__)
+// The C library's header is C, whose _Bool clang does not know in strict C++.
+#if defined(__clang__) && !defined(_Bool)
+#define _Bool bool // NOLINT(*-reserved-identifier,cppcoreguidelines-macro-usage): C's name for it
+#define STACK_ARRAY_BOOL_FOR_C 1 // NOLINT(cppcoreguidelines-macro-usage)
+#endif
 #include <sys/platform/x86.h>
+#ifdef STACK_ARRAY_BOOL_FOR_C
+#undef _Bool
+#undef STACK_ARRAY_BOOL_FOR_C
+#endif
 // For the code, tests among it, that exists only where the wide scan does.
 #define STACK_ARRAY_WIDE_SCAN 1 // NOLINT(cppcoreguidelines-macro-usage): the preprocessor's to test
 __attribute__((target("avx2"))) inline const char* skipSeparators32(const char* byte, const char* end) {
