@@ -43,6 +43,47 @@ enum class Setting {
     wineFailingToStart,           // wine fails to start the program, as it does about once in 5,000
 };
 
+// Where the cases of each setting cannot run, and why.
+std::vector<Limit> limitsOf(Setting setting) {
+    // The failing allocators and the write that takes nothing are libraries
+    // preloaded in front of this machine's C library.
+    constexpr const char* notThroughThisMachinesCLibrary =
+        "the program does not allocate or write through this machine's C library, and the library "
+        "preloaded into wine or node would starve or silence them instead";
+    switch (setting) {
+    case Setting::addressSpaceLimited:
+        return {{run::sanitized | run::valgrind,
+                 "ASan reserves terabytes of shadow memory, which no address-space limit leaves room for, "
+                 "and the allocators of ASan and valgrind abort where a real one throws std::bad_alloc"},
+                {run::emulated,
+                 "qemu-user does not hold its guest to the address-space limit it is started under"},
+                {run::windowsProgram,
+                 "wine reserves more address space for itself at start-up than the limit "
+                 "leaves the program"},
+                {run::nodeProgram, "node reserves far more address space for itself, and for any WebAssembly "
+                                   "memory, than the limit leaves it"}};
+    case Setting::memoryExhaustedAfterTheStack:
+    case Setting::memoryExhaustedFromTheStart:
+        return {{run::sanitized | run::valgrind, "the failing allocator would be preloaded in front of the C "
+                                                 "library, where ASan and valgrind put their own"},
+                {run::fullyStatic, "a static program has no dynamic loader to preload the failing allocator"},
+                {run::coverage, "the coverage data needs memory to be written"},
+                {run::windowsProgram | run::nodeProgram, notThroughThisMachinesCLibrary}};
+    case Setting::stdoutTakingNothing:
+        return {{run::sanitized, "the write that takes nothing would be preloaded in front of the C library, "
+                                 "where ASan's runtime must come first"},
+                {run::fullyStatic, "a static program has no dynamic loader to preload the write"},
+                {run::windowsProgram, notThroughThisMachinesCLibrary}};
+    case Setting::stdoutClosed:
+        return {{run::nodeProgram, "node opens /dev/null where a standard descriptor is missing, before the "
+                                   "program can see that it is"}};
+    case Setting::stackLimited:
+        return {{run::valgrind, "valgrind cannot start under a stack limit that small"}};
+    default:
+        return {};
+    }
+}
+
 constexpr rlim_t limitedAddressSpace = rlim_t{512} << 20U;
 constexpr rlim_t limitedStack = rlim_t{160} << 10U;
 // Counted in 64 bits, which the reservation needs whatever the machine's size_t.
@@ -268,13 +309,13 @@ TEST_P(EndToEnd, MatchesGolden) {
     expectAsExpected(outcome, expected);
 }
 
+constexpr std::string_view wineStartTest = "WineStart.AFailedStartIsRunAgainAndSaidSo";
+constexpr std::array<Limit, 1> wineStartLimits{
+    {{run::linuxProgram | run::nodeProgram, "the program runs under no wine"}}};
+
 // wine fails to start a program now and then, as forced here for the first
 // run: such a case is run again, and says so.
 TEST(WineStart, AFailedStartIsRunAgainAndSaidSo) {
-    // Builds for Linux leave this out by name; run by hand there, it has no wine to fail.
-    if (!programIsForWindows()) {
-        GTEST_SKIP() << "the program runs under no wine";
-    }
     const Golden row{"value_5_not_an_integer", "3 1 2 3 4 x\n",
                      "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3\n",
                      "stack-array: value 5: not an integer\n", 1};
@@ -480,6 +521,7 @@ std::vector<Case> cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, EndToEnd, testing::ValuesIn(cases()), RowName());
+constexpr std::string_view goldenTests = "Golden/EndToEnd.MatchesGolden/";
 
 } // namespace
 
@@ -512,6 +554,12 @@ struct Leftover {
     std::string unread;      // what a later reader of the same open file finds
     std::uint64_t start = 0; // where the input starts in its file, a hole before it
 };
+
+constexpr std::string_view handoverTests = "EndToEnd/Handover.LeavesASeekableInputJustPastTheTenthValue/*";
+constexpr std::array<Limit, 1> handoverLimits{
+    {{run::nodeProgram, "Emscripten seeks a standard stream only in a position of its own, and Node.js has "
+                        "no call that moves the open file's, so the program cannot give back what it read "
+                        "past the tenth value"}}};
 
 class Handover : public testing::TestWithParam<Leftover> {};
 
@@ -581,6 +629,15 @@ Seen whileWaitingForTheFirstItem(const std::function<void(const std::string& pro
     EXPECT_EQ(finish(child), 1) << contentsOf(errors);
     return seen;
 }
+
+constexpr std::string_view descriptorsTest = "Harness.StartsTheProgramWithOnlyTheStandardDescriptors";
+constexpr std::array<Limit, 1> descriptorsLimits{
+    {{run::windowsProgram | run::nodeProgram, "the descriptors seen would be those of wine or node, which "
+                                              "hold many more"}}};
+// Under a wrapper the test skips, as it says.
+constexpr std::array<Limit, 2> descriptorsSkips{
+    {{run::emulated, "always under an emulator: the descriptors seen would be the emulator's"},
+     {run::valgrind, "always under valgrind: the descriptors seen would be valgrind's"}}};
 
 // The program starts with its three standard descriptors and nothing else:
 // looked at once it waits for its first item, so that whatever the loader or
@@ -767,3 +824,43 @@ INSTANTIATE_TEST_SUITE_P(
     RowName());
 
 } // namespace
+
+std::vector<TestNamed> testsLeftOutHere() {
+    std::vector<TestNamed> leftOut;
+    // Names the test, or the group, for the first of its limits that holds here.
+    const auto leaveOutWhere = [&](std::string name, std::span<const Limit> limits) {
+        const auto holding = std::find_if(limits.begin(), limits.end(),
+                                          [](const Limit& limit) { return runsAre(limit.where); });
+        if (holding != limits.end()) {
+            leftOut.push_back({std::move(name), holding->why});
+        }
+    };
+    for (const Case& row : cases()) {
+        leaveOutWhere(std::string(goldenTests) + row.name, limitsOf(row.golden.setting));
+    }
+    leaveOutWhere(std::string(handoverTests), handoverLimits);
+    leaveOutWhere(std::string(descriptorsTest), descriptorsLimits);
+    leaveOutWhere(std::string(wineStartTest), wineStartLimits);
+    return leftOut;
+}
+
+std::vector<TestNamed> testsThatMaySkipHere() {
+    std::vector<TestNamed> maySkip;
+    for (const Case& row : cases()) {
+        // As the case itself tells, where it expects to make its stack.
+        if (row.golden.reserves > 0 && expectedOf(row.golden).status == EXIT_SUCCESS &&
+            runsHere(limitsOf(row.golden.setting))) {
+            maySkip.push_back({std::string(goldenTests) + row.name,
+                               "on a machine that refuses a process a reservation of " +
+                                   std::to_string(row.golden.reserves >> 30U) + " GiB"});
+        }
+    }
+    if (runsHere(descriptorsLimits)) {
+        for (const Limit& skip : descriptorsSkips) {
+            if (runsAre(skip.where)) {
+                maySkip.push_back({std::string(descriptorsTest), skip.why});
+            }
+        }
+    }
+    return maySkip;
+}

@@ -24,6 +24,9 @@
 #include <string_view>
 #include <thread>
 
+// The names of the traits of the harness's runs, given by its build, in this_run.cpp.
+extern const char* const harnessTraits;
+
 // POSIX's own, declared in no header.
 extern char**
     environ; // NOLINT(readability-redundant-declaration,cppcoreguidelines-avoid-non-const-global-variables)
@@ -36,10 +39,34 @@ constexpr int patienceMilliseconds = 20000;
 // Set once from the command line before any test runs.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 std::string_view program = STACK_ARRAY_PROGRAM; // points into argv once set
-bool forWindows = false;
-bool forNode = false;
 std::vector<std::string> wrapper;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+// The traits of the harness's runs, from their names in this_run.cpp.
+unsigned traitsOfTheseRuns() {
+    constexpr std::array<std::pair<std::string_view, unsigned>, 8> named{{
+        {"linux", run::linuxProgram},
+        {"windows", run::windowsProgram},
+        {"node", run::nodeProgram},
+        {"emulated", run::emulated},
+        {"valgrind", run::valgrind},
+        {"sanitized", run::sanitized},
+        {"fully-static", run::fullyStatic},
+        {"coverage", run::coverage},
+    }};
+    unsigned traits = 0;
+    std::istringstream words{std::string(harnessTraits)};
+    for (std::string word; words >> word;) {
+        const auto* const trait =
+            std::find_if(named.begin(), named.end(), [&](const auto& entry) { return entry.first == word; });
+        if (trait == named.end()) {
+            std::cerr << "harness: no trait " << word << " of its runs\n";
+            std::exit(EXIT_FAILURE); // NOLINT(concurrency-mt-unsafe): one thread, before any test
+        }
+        traits |= trait->second;
+    }
+    return traits;
+}
 
 // Between fork and exec only async-signal-safe calls are made: those of
 // POSIX's list, and close_range and setrlimit, each a single system call. A
@@ -137,6 +164,16 @@ bool isBlockedInOneOf(pid_t process, const std::string& systemCall, std::initial
 
 } // namespace
 
+bool runsAre(unsigned traits) {
+    static const unsigned these = traitsOfTheseRuns();
+    return (these & traits) != 0;
+}
+
+bool runsHere(std::span<const Limit> limits) {
+    return std::none_of(limits.begin(), limits.end(),
+                        [](const Limit& limit) { return runsAre(limit.where); });
+}
+
 const std::vector<std::string>& wrapperCommand() { return wrapper; }
 
 std::vector<std::string> programCommand() {
@@ -145,9 +182,9 @@ std::vector<std::string> programCommand() {
     return command;
 }
 
-bool programIsForWindows() { return forWindows; }
+bool programIsForWindows() { return runsAre(run::windowsProgram); }
 
-bool programIsForNode() { return forNode; }
+bool programIsForNode() { return runsAre(run::nodeProgram); }
 
 Descriptor::Descriptor(Descriptor&& other) noexcept : fd(other.fd) { other.fd = -1; }
 
@@ -311,20 +348,92 @@ RunResult runAgainWhileWineFails(const std::function<RunResult()>& run, const Ru
     return result;
 }
 
+namespace {
+
+// Whether a test of that whole name, or whose name starts as a group's
+// before its *, is among those GoogleTest holds.
+bool isRegistered(const std::string& name) {
+    const testing::UnitTest& tests = *testing::UnitTest::GetInstance();
+    const bool group = name.ends_with('*');
+    const std::string_view wanted = group ? std::string_view(name).substr(0, name.size() - 1) : name;
+    for (int suite = 0; suite < tests.total_test_suite_count(); ++suite) {
+        const testing::TestSuite& cases = *tests.GetTestSuite(suite);
+        for (int test = 0; test < cases.total_test_count(); ++test) {
+            const std::string full = std::string(cases.name()) + "." + cases.GetTestInfo(test)->name();
+            if (group ? full.starts_with(wanted) : full == wanted) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Fails, saying which, where a test named as left out or as one that may skip
+// is none that GoogleTest holds: renamed, it would run where it cannot, or
+// skip unnamed.
+bool everyNameIsRegistered(const std::vector<TestNamed>& named) {
+    bool all = true;
+    for (const TestNamed& test : named) {
+        if (!isRegistered(test.name)) {
+            std::cerr << "harness: no test is named " << test.name << '\n';
+            all = false;
+        }
+    }
+    return all;
+}
+
+// Leaves the tests out of the run, whatever else the filter given selects.
+void leaveOut(const std::vector<TestNamed>& tests) {
+    std::string filter = GTEST_FLAG_GET(filter);
+    char separator = filter.find('-') == std::string::npos ? '-' : ':';
+    for (const TestNamed& test : tests) {
+        filter += separator + test.name;
+        separator = ':';
+    }
+    GTEST_FLAG_SET(filter, filter);
+}
+
+// A regular expression for the whole name alone.
+std::string patternOf(std::string_view name) {
+    std::string pattern;
+    for (const char character : name) {
+        if (std::string_view(R"(\.^$|()[]{}*+?)").find(character) != std::string_view::npos) {
+            pattern += '\\';
+        }
+        pattern += character;
+    }
+    return pattern;
+}
+
+bool writeExpectedSkips(const std::string& path, std::string_view prefix) {
+    std::ofstream file(path);
+    for (const TestNamed& test : testsThatMaySkipHere()) {
+        file << patternOf(std::string(prefix) + test.name) << '\t' << test.why << '\n';
+    }
+    file.close();
+    return !file.fail();
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     std::span<char*> arguments(argv, static_cast<std::size_t>(argc));
     arguments = arguments.subspan(1);
     constexpr std::string_view programOption = "--program=";
+    constexpr std::string_view expectedSkipsOption = "--expected-skips=";
+    constexpr std::string_view testPrefixOption = "--test-prefix=";
+    std::string expectedSkips;
+    std::string testPrefix;
     for (; !arguments.empty() && std::string_view(arguments.front()).starts_with("--");
          arguments = arguments.subspan(1)) {
         const std::string_view option = arguments.front();
         if (option.starts_with(programOption)) {
             program = option.substr(programOption.size());
-        } else if (option == "--windows") {
-            forWindows = true;
-        } else if (option == "--node") {
-            forNode = true;
+        } else if (option.starts_with(expectedSkipsOption)) {
+            expectedSkips = option.substr(expectedSkipsOption.size());
+        } else if (option.starts_with(testPrefixOption)) {
+            testPrefix = option.substr(testPrefixOption.size());
         } else if (option == "--print-plain-rows") {
             printPlainRows(std::cout);
             return std::cout.flush() ? 0 : 1;
@@ -334,6 +443,18 @@ int main(int argc, char** argv) {
         }
     }
     wrapper.assign(arguments.begin(), arguments.end());
+    const std::vector<TestNamed> leftOut = testsLeftOutHere();
+    if (!everyNameIsRegistered(leftOut) || !everyNameIsRegistered(testsThatMaySkipHere())) {
+        return 1;
+    }
+    if (!expectedSkips.empty()) {
+        if (!writeExpectedSkips(expectedSkips, testPrefix)) {
+            std::cerr << "harness: cannot write " << expectedSkips << '\n';
+            return 1;
+        }
+        return 0;
+    }
+    leaveOut(leftOut);
     // A program that stops reading must not kill the harness that feeds it.
     if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
         std::perror("cannot ignore SIGPIPE");

@@ -1,15 +1,19 @@
 #pragma once
 
 // Starts the built program as a process with exactly the descriptors a test
-// hands it, watches it, and collects what it leaves behind. After GoogleTest's
-// own arguments, the harness's main takes these:
+// hands it, watches it, and collects what it leaves behind. The harness is
+// built knowing what the program it tests is and what runs it (the traits of
+// its runs), and leaves out, by itself, every case that says it cannot run
+// there. After GoogleTest's own arguments, the harness's main takes these:
 //   --program=PATH  the program to run, instead of the one built beside it
-//   --windows       the program is a Windows one, whose lines end in CR LF
-//   --node          the program is a WebAssembly one, run by Node.js
 //   --print-plain-rows  print the plain golden rows instead of testing, for
 //                   other tests to run the program on the same inputs
+//   --expected-skips=FILE  write to FILE, instead of testing, the tests that
+//                   may skip in its runs, a line each: a pattern of the whole
+//                   name, with the prefix given as --test-prefix=PREFIX, a
+//                   tab and the condition under which it skips
 // and any arguments left are a command that the program is run under, such
-// as valgrind or wine.
+// as valgrind, qemu, wine or node.
 
 #include "fill_pipe.hpp"
 #include "temporary_file.hpp"
@@ -23,6 +27,7 @@
 #include <initializer_list>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +36,31 @@ constexpr int statusAfterSignal = 128;   // added to the signal's number, as a s
 constexpr int statusUnableToStart = 127; // as a shell gives for a command it cannot run
 constexpr int statusOfToolReport = TOOL_REPORT_STATUS;
 constexpr auto caseTimeout = std::chrono::seconds(60);
+
+// What the program is, what runs it, and how it was built: the traits of the
+// harness's runs, as its build gives them.
+namespace run {
+constexpr unsigned linuxProgram = 1U << 0U;   // a Linux program, of this machine or another
+constexpr unsigned windowsProgram = 1U << 1U; // a Windows program, run under wine
+constexpr unsigned nodeProgram = 1U << 2U;    // a WebAssembly program, run by Node.js
+constexpr unsigned emulated = 1U << 3U;       // another machine's Linux program, under qemu-user
+constexpr unsigned valgrind = 1U << 4U;       // run under valgrind's memcheck
+constexpr unsigned sanitized = 1U << 5U;      // built with ASan and UBSan
+constexpr unsigned fullyStatic = 1U << 6U;    // linked fully statically
+constexpr unsigned coverage = 1U << 7U;       // instrumented for coverage
+} // namespace run
+
+// Whether any of the traits holds for the harness's runs.
+bool runsAre(unsigned traits);
+
+// Where a case cannot run: under any of the traits, for the reason given.
+struct Limit {
+    unsigned where;
+    const char* why;
+};
+
+// Whether a case with these limits runs here.
+bool runsHere(std::span<const Limit> limits);
 
 // The command the program is run under; empty when it runs alone.
 const std::vector<std::string>& wrapperCommand();
@@ -44,10 +74,24 @@ bool programIsForWindows();
 // Whether the program is a WebAssembly one, run by Node.js.
 bool programIsForNode();
 
+// Defined beside the cases, for main:
 // Prints the golden rows that need no setting of their own, one JSON object
 // a line with the row's name and input, each byte of the input a character
-// of the same code; defined beside the golden table.
+// of the same code.
 void printPlainRows(std::ostream& out);
+
+// A test that cannot run here, or that may skip, by its whole name or, ending
+// in *, the start of the names of a group of tests; and why.
+struct TestNamed {
+    std::string name;
+    std::string why;
+};
+
+// The tests that cannot run here, each one or each group once.
+std::vector<TestNamed> testsLeftOutHere();
+
+// The tests that may skip here, each one once.
+std::vector<TestNamed> testsThatMaySkipHere();
 
 // A descriptor closed when it goes out of scope.
 class Descriptor {
@@ -92,7 +136,7 @@ struct Launch {
     int errors = -1;
     rlim_t addressSpace = RLIM_INFINITY; // the limits to start the program under
     rlim_t stack = RLIM_INFINITY;
-    std::string preload{};               // a library to load before the C library, if any
+    std::string preload{}; // a library to load before the C library, if any
 };
 
 // Starts a command, by default the program under its wrapper, as the launch

@@ -44,6 +44,9 @@ std::string drain(int descriptor) {
     return text;
 }
 
+// The tests that start a thread are left out of the WebAssembly build, which
+// without shared memory cannot start one.
+#ifndef __EMSCRIPTEN__
 // A non-blocking pipe fills at once, and takes part of a large write when it
 // has some room: every byte must still arrive, in order, whenever the reader
 // gets to it.
@@ -61,6 +64,7 @@ TEST(WriteBytes, WaitsOutAFullNonBlockingPipeAndGoesOnAfterShortWrites) {
     EXPECT_EQ(received.size(), text.size());
     EXPECT_TRUE(received == text);
 }
+#endif
 
 TEST(WriteBytes, FailsWithTheSystemsReason) {
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC); // NOLINT(*-vararg): POSIX open
@@ -115,6 +119,7 @@ TEST(ChannelStreamBuffer, FailsTheStreamWhenAFullBufferCannotBeWritten) {
     ::close(full);
 }
 
+#ifndef __EMSCRIPTEN__ // as above: these tests start threads
 // The system call a thread of this process is blocked in, -1 while it runs,
 // or nothing where the system does not show it.
 std::optional<long> systemCallOf(pid_t thread) {
@@ -198,9 +203,7 @@ public:
     // Sends the signal to the call's thread, waits until its handler has
     // run, and then until the call is blocked again or has returned.
     [[nodiscard]] Seen interruptAndAwaitBlockedIn(int interruptionsBefore, const std::vector<long>& calls) {
-#ifndef __EMSCRIPTEN__ // whose C library has no threads to signal: its build leaves these tests out
         ::pthread_kill(thread.native_handle(), InterruptingHandler::signal);
-#endif
         while (interruptions == interruptionsBefore) {
             std::this_thread::yield();
         }
@@ -352,6 +355,7 @@ INSTANTIATE_TEST_SUITE_P(SystemCalls, Interrupted,
                                          InterruptionCase{"write_to_a_full_pipe", false, false},
                                          InterruptionCase{"wait_for_a_full_non_blocking_pipe", false, true}),
                          RowName());
+#endif
 
 // Where an emulator runs the tests, the tests must see the target's machine:
 // this machine runs i686 code itself, so an emulator setting that was lost

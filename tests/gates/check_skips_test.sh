@@ -3,7 +3,7 @@
 # skip that the build does not name, and passes on those it names, each by
 # a pattern of the test's whole name. Each case is a build folder of its
 # own, holding ctest's results, as its JUnit file gives them, and the
-# build's named skips.
+# build's named skips, and those that a harness names.
 set -euo pipefail
 check_skips=$1
 scratch=$(mktemp -d)
@@ -61,6 +61,8 @@ build a_pattern_matching_part_of_the_name 'unit\.a' unit.ab=notrun
 build a_pattern_matching_the_end_of_the_name 'a' unit.a=notrun
 build one_named_and_one_unnamed 'unit\.a' unit.a=notrun unit.b=notrun
 build a_named_skip_hiding_a_failure 'unit\.a' unit.a=failed-notrun unit.b=run
+build named_by_a_harness 'unit\.a' unit.a=notrun e2e.b=notrun
+printf 'e2e\\.b\tthe reason\n' >"$scratch/named_by_a_harness/expected-skips-e2e.txt"
 mkdir "$scratch/no_results"
 
 expect pass no_skip
@@ -72,6 +74,7 @@ expect fail a_pattern_matching_part_of_the_name
 expect fail a_pattern_matching_the_end_of_the_name
 expect fail one_named_and_one_unnamed
 expect fail a_named_skip_hiding_a_failure
+expect pass named_by_a_harness
 expect fail no_results
 ((failures == 0)) || exit 1
 echo "check-skips fails on each skip that a build does not name by its whole name, and on any that hides a failure"
