@@ -116,10 +116,12 @@ constexpr BlockScan narrowScan{"16_byte_lanes", blockSizeOf<narrowWidth>, skipSe
 // stack slots aligned on the 16-byte stack of Win64.
 #if defined(__x86_64__) && defined(__linux__)
 // The C library's header is C, whose _Bool clang does not know in strict C++.
+// NOLINTBEGIN(*-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,cppcoreguidelines-macro-usage): C's name
 #if defined(__clang__) && !defined(_Bool)
-#define _Bool bool // NOLINT(*-reserved-identifier,cppcoreguidelines-macro-usage): C's name for it
-#define STACK_ARRAY_BOOL_FOR_C 1 // NOLINT(cppcoreguidelines-macro-usage)
+#define _Bool bool
+#define STACK_ARRAY_BOOL_FOR_C 1
 #endif
+// NOLINTEND(*-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,cppcoreguidelines-macro-usage)
 #include <sys/platform/x86.h>
 #ifdef STACK_ARRAY_BOOL_FOR_C
 #undef _Bool

@@ -41,18 +41,21 @@ build() {
 }
 
 failures=0
-# expect VERDICT NAME: the check of build NAME must pass or fail.
+# expect VERDICT NAME [OFFENDER]: the check of build NAME must pass, or fail
+# naming the test that offends.
 expect() {
     local status=0
     bash "$check_skips" "$scratch/$2" >"$scratch/$2.log" 2>&1 || status=$?
-    if [[ "$1" == pass && "$status" != 0 || "$1" == fail && "$status" == 0 ]]; then
-        echo "check-skips did not $1 on $2:"
+    if [[ "$1" == pass && "$status" != 0 ]] ||
+        [[ "$1" == fail && ("$status" == 0 || -n "${3:-}" && "$(grep -c -x "  $3" "$scratch/$2.log")" != 1) ]]; then
+        echo "check-skips did not $1 on $2${3:+, naming $3}:"
         cat "$scratch/$2.log"
         failures=$((failures + 1))
     fi
 }
 
 build no_skip 'unit\.a' unit.a=run unit.b=run
+build no_skip_and_no_names '' unit.a=run
 build one_named_skip 'unit\.a.*' unit.a_32=notrun unit.b=run
 build two_named_skips 'unit\.a.* e2e\.b' unit.a_32=notrun e2e.b=notrun
 build one_unnamed_skip 'unit\.a' unit.a=run unit.b=notrun
@@ -66,14 +69,15 @@ printf 'e2e\\.b\tthe reason\n' >"$scratch/named_by_a_harness/expected-skips-e2e.
 mkdir "$scratch/no_results"
 
 expect pass no_skip
+expect pass no_skip_and_no_names
 expect pass one_named_skip
 expect pass two_named_skips
-expect fail one_unnamed_skip
-expect fail no_named_skips_at_all
-expect fail a_pattern_matching_part_of_the_name
-expect fail a_pattern_matching_the_end_of_the_name
-expect fail one_named_and_one_unnamed
-expect fail a_named_skip_hiding_a_failure
+expect fail one_unnamed_skip unit.b
+expect fail no_named_skips_at_all unit.b
+expect fail a_pattern_matching_part_of_the_name unit.ab
+expect fail a_pattern_matching_the_end_of_the_name unit.a
+expect fail one_named_and_one_unnamed unit.b
+expect fail a_named_skip_hiding_a_failure unit.a
 expect pass named_by_a_harness
 expect fail no_results
 ((failures == 0)) || exit 1

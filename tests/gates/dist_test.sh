@@ -14,8 +14,8 @@ trap 'rm -rf "$scratch"' EXIT
 fakes=$scratch/fakes
 mkdir -p "$fakes"
 # The stand-ins log each call to $CALLS. cpack --preset P -B FOLDER packs
-# P's artifact, but none where P is $PACKING_NOTHING; ctest fails for
-# $FAILING_TESTS.
+# P's artifact, but none where P is $PACKING_NOTHING and another beside it
+# where P is $PACKING_TWO; ctest fails for $FAILING_TESTS.
 cat >"$fakes/cmake" <<'FAKE'
 #!/usr/bin/env bash
 echo "cmake $*" >>"$CALLS"
@@ -28,8 +28,9 @@ FAKE
 cat >"$fakes/cpack" <<'FAKE'
 #!/usr/bin/env bash
 echo "cpack $*" >>"$CALLS"
-[[ "$2" != "${PACKING_NOTHING:-}" ]] || exit 0
 mkdir -p "$4"
+[[ "$2" != "${PACKING_NOTHING:-}" ]] || exit 0
+[[ "$2" != "${PACKING_TWO:-}" ]] || echo "$2" >"$4/another.zip"
 case $2 in
 package) name=stack-array_9.9.9_amd64.deb ;;
 portable) name=stack-array-9.9.9-linux-x86_64.tar.gz ;;
@@ -88,9 +89,15 @@ else
     fail "a release without the tests failed" without-tests
 fi
 for preset in $presets; do
-    ! PACKING_NOTHING=$preset release "$preset-packs-nothing" || fail "a release without $preset's artifact passed" \
-        "$preset-packs-nothing"
+    if PACKING_NOTHING=$preset release "$preset-packs-nothing" ||
+        ! grep -q -x "dist: $preset packed 0 artifacts rather than one" "$scratch/$preset-packs-nothing/log"; then
+        fail "a release without $preset's artifact did not fail, saying so" "$preset-packs-nothing"
+    fi
 done
+if PACKING_TWO=web release web-packs-two || ! grep -q -x 'dist: web packed 2 artifacts rather than one' \
+    "$scratch/web-packs-two/log"; then
+    fail "a release whose web build packed two artifacts did not fail, saying so" web-packs-two
+fi
 ! FAILING_TESTS=portable release failing-tests || fail "a release whose tests fail passed" failing-tests
 ((failures == 0)) || exit 1
 echo "dist: the release holds the five artifacts, each tested, and fails without any of them"

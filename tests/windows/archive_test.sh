@@ -14,11 +14,12 @@ name=$3
 epoch=$4
 harness=$5
 harness_arguments=("${@:6}")
-skip_status=77
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 # shellcheck source=tests/packing.sh
 source "$(dirname "$0")/../packing.sh"
+# shellcheck source=tests/skips.sh
+source "$(dirname "$0")/../skips.sh"
 
 pack_reproducibly "$cpack_command" "$build_dir/CPackConfig.cmake" "$out" "$name.zip" "$epoch" '\.exe$'
 archive=$packed
@@ -39,13 +40,11 @@ for text in LICENSE.txt README.txt; do
 done
 grep -qF "Get-FileHash $name.zip" "$out/unpacked/$name/README.txt" ||
     { echo "the archive's README does not say how to check $name.zip"; exit 1; }
-# A golden case that skips makes the whole test a skip, but only where no case failed.
 status=0
-"$harness" --gtest_brief=1 "--program=$out/unpacked/$name/stack-array.exe" "${harness_arguments[@]}" |
-    tee "$out/harness.log" || status=$?
-((status == 0)) || exit 1
-if grep -q -F '[  SKIPPED ]' "$out/harness.log"; then
+run_reporting_skips "$out/harness.log" "$harness" --gtest_brief=1 "--program=$out/unpacked/$name/stack-array.exe" \
+    "${harness_arguments[@]}" || status=$?
+if ((status == skip_status)); then
     echo "archive: a golden case skipped, so the program from $name.zip did not pass them all"
-    exit "$skip_status"
 fi
+((status == 0)) || exit "$status"
 echo "archive: $name.zip holds the program, its README and the licence, reproducibly, and the program passes the golden cases"
