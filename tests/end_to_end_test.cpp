@@ -662,6 +662,50 @@ TEST(Harness, StartsTheProgramWithOnlyTheStandardDescriptors) {
     EXPECT_EQ(descriptors, (std::vector<std::string>{"0", "1", "2"}));
 }
 
+struct NameCase {
+    const char* name;
+    std::string test;
+    bool registered;
+};
+
+void PrintTo(const NameCase& row, std::ostream* out) { *out << row.name; }
+
+class TestNames : public testing::TestWithParam<NameCase> {};
+
+// A case left out or named as one that may skip must name a test that the
+// harness holds, or a group of them: renamed, it would run where it cannot.
+TEST_P(TestNames, AreKnownWholeOrAsAGroup) {
+    EXPECT_EQ(isRegistered(GetParam().test), GetParam().registered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Harness, TestNames,
+    testing::Values(NameCase{"a_test", std::string(descriptorsTest), true},
+                    NameCase{"a_group", std::string(handoverTests), true},
+                    NameCase{"a_group_by_its_start", "EndToEnd/Handover.*", true},
+                    NameCase{"part_of_a_name", "Harness.StartsTheProgram", false},
+                    NameCase{"a_name_with_more", std::string(descriptorsTest) + "Again", false},
+                    NameCase{"a_group_of_none", "NoSuchSuite.*", false},
+                    NameCase{"a_name_missing_its_start",
+                             "arness.StartsTheProgramWithOnlyTheStandardDescriptors", false}),
+    RowName());
+
+// The harness starts the program under the limits a case gives it.
+TEST(Harness, StartsTheProgramUnderTheLimitsItIsGiven) {
+    const File output = temporaryFile();
+    const File errors = temporaryFile();
+    Launch launch{::open("/dev/null", O_RDONLY | O_CLOEXEC), ::fileno(output.get()), // NOLINT(*-vararg)
+                  ::fileno(errors.get())};
+    const Descriptor input(launch.input);
+    launch.stack = limitedStack;
+    launch.addressSpace = limitedAddressSpace;
+    const pid_t child = start(launch, {"/bin/sh", "-c", "ulimit -s; ulimit -v"});
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(finish(child), 0) << contentsOf(errors);
+    EXPECT_EQ(contentsOf(output),
+              std::to_string(limitedStack >> 10U) + "\n" + std::to_string(limitedAddressSpace >> 10U) + "\n");
+}
+
 #ifdef PROGRAM_EMULATOR
 // This machine runs some other machines' programs itself, i686 among them:
 // the program seen running must be the emulator, or a lost emulator setting

@@ -348,10 +348,6 @@ RunResult runAgainWhileWineFails(const std::function<RunResult()>& run, const Ru
     return result;
 }
 
-namespace {
-
-// Whether a test of that whole name, or whose name starts as a group's
-// before its *, is among those GoogleTest holds.
 bool isRegistered(const std::string& name) {
     const testing::UnitTest& tests = *testing::UnitTest::GetInstance();
     const bool group = name.ends_with('*');
@@ -367,6 +363,8 @@ bool isRegistered(const std::string& name) {
     }
     return false;
 }
+
+namespace {
 
 // Fails, saying which, where a test named as left out or as one that may skip
 // is none that GoogleTest holds: renamed, it would run where it cannot, or

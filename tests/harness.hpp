@@ -93,6 +93,10 @@ std::vector<TestNamed> testsLeftOutHere();
 // The tests that may skip here, each one once.
 std::vector<TestNamed> testsThatMaySkipHere();
 
+// Whether a test of that whole name, or whose name starts as a group's
+// before its *, is among those GoogleTest holds.
+bool isRegistered(const std::string& name);
+
 // A descriptor closed when it goes out of scope.
 class Descriptor {
 public:

@@ -235,6 +235,7 @@ std::vector<DWORD>& pausesTaken() {
     static std::vector<DWORD> taken;
     return taken;
 }
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the sleeper's count
 std::atomic<int> pauseCount = 0;
 void takeAPause(DWORD milliseconds) {
     pausesTaken().push_back(milliseconds);
