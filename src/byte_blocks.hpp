@@ -11,16 +11,17 @@
 // leading zeros that make up almost all of a large input. Written once, with
 // the vector extension of GCC and clang, over a lane width: 16 bytes serve
 // every machine, in whatever vector instructions it has, or none; 32 bytes
-// serve an x86-64 processor with AVX2, in functions compiled for it and
-// chosen at start-up. No test turns a vector into a mask or a position,
+// serve an x86-64 processor with AVX2, and 64 bytes one with AVX-512BW, in
+// functions compiled for each and chosen at start-up. No test turns a vector into a mask or a position,
 // which would depend on the order the machine keeps bytes in: each only asks
 // whether every lane passed, and the caller finds the first byte that did
 // not one at a time. No function takes or gives a vector by value, whose
 // passing would differ between targets with vector registers and without.
 
-// The lane widths: 16 bytes for every machine, 32 for AVX2.
+// The lane widths: 16 bytes for every machine, 32 for AVX2, 64 for AVX-512BW.
 constexpr std::size_t narrowWidth = 16;
 constexpr std::size_t wideWidth = 32;
+constexpr std::size_t widestWidth = 64;
 
 // The vector types of a lane width, its bytes unsigned and signed.
 template <std::size_t Width> struct Lanes;
@@ -31,6 +32,10 @@ template <> struct Lanes<narrowWidth> {
 template <> struct Lanes<wideWidth> {
     using Bytes = unsigned char __attribute__((vector_size(wideWidth)));
     using Signed = signed char __attribute__((vector_size(wideWidth)));
+};
+template <> struct Lanes<widestWidth> {
+    using Bytes = unsigned char __attribute__((vector_size(widestWidth)));
+    using Signed = signed char __attribute__((vector_size(widestWidth)));
 };
 
 // The bytes tested at once: eight vectors, so that the test of the whole
@@ -112,8 +117,8 @@ inline const char* skipZeros16(const char* byte, const char* end) {
 }
 constexpr BlockScan narrowScan{"16_byte_lanes", blockSizeOf<narrowWidth>, skipSeparators16, skipZeros16};
 
-// Only x86-64 Linux gets the 32-byte scan: mingw-w64's GCC cannot keep 32-byte
-// stack slots aligned on the 16-byte stack of Win64.
+// Only x86-64 Linux gets the 32-byte and 64-byte scans: mingw-w64's GCC cannot
+// keep such stack slots aligned on the 16-byte stack of Win64.
 #if defined(__x86_64__) && defined(__linux__)
 // The C library's header is C, whose _Bool clang does not know in strict C++.
 // NOLINTBEGIN(*-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,cppcoreguidelines-macro-usage): C's name
@@ -127,7 +132,7 @@ constexpr BlockScan narrowScan{"16_byte_lanes", blockSizeOf<narrowWidth>, skipSe
 #undef _Bool
 #undef STACK_ARRAY_BOOL_FOR_C
 #endif
-// For the code, tests among it, that exists only where the wide scan does.
+// For the code, tests among it, that exists only where the wide scans do.
 #define STACK_ARRAY_WIDE_SCAN 1 // NOLINT(cppcoreguidelines-macro-usage): the preprocessor's to test
 __attribute__((target("avx2"))) inline const char* skipSeparators32(const char* byte, const char* end) {
     return skipBlocks<wideWidth, blockIsAllSeparators<wideWidth>>(byte, end);
@@ -136,18 +141,26 @@ __attribute__((target("avx2"))) inline const char* skipZeros32(const char* byte,
     return skipBlocks<wideWidth, blockIsAllZeros<wideWidth>>(byte, end);
 }
 constexpr BlockScan wideScan{"32_byte_lanes", blockSizeOf<wideWidth>, skipSeparators32, skipZeros32};
+__attribute__((target("avx512bw"))) inline const char* skipSeparators64(const char* byte, const char* end) {
+    return skipBlocks<widestWidth, blockIsAllSeparators<widestWidth>>(byte, end);
+}
+__attribute__((target("avx512bw"))) inline const char* skipZeros64(const char* byte, const char* end) {
+    return skipBlocks<widestWidth, blockIsAllZeros<widestWidth>>(byte, end);
+}
+constexpr BlockScan widestScan{"64_byte_lanes", blockSizeOf<widestWidth>, skipSeparators64, skipZeros64};
 
-// Whether this processor runs the wide scan, and the system keeps its
+// Whether this processor runs the wide scans, and the system keeps their
 // registers. The C library's loader has already asked the processor, as
 // every program starts: asking it again would cost far more than the rest
 // of the start, where a hypervisor traps the question.
 inline bool runsWideScan() { return CPU_FEATURE_ACTIVE(AVX2); }
+inline bool runsWidestScan() { return CPU_FEATURE_ACTIVE(AVX512BW); }
 #endif
 
 // The widest scan this machine runs, chosen the first time it is asked for.
 inline const BlockScan& fastestScan() {
 #ifdef STACK_ARRAY_WIDE_SCAN
-    static const BlockScan& chosen = runsWideScan() ? wideScan : narrowScan;
+    static const BlockScan& chosen = runsWidestScan() ? widestScan : runsWideScan() ? wideScan : narrowScan;
     return chosen;
 #else
     return narrowScan;
@@ -155,4 +168,4 @@ inline const BlockScan& fastestScan() {
 }
 
 // The largest block of any scan, to which the reader aligns its buffer.
-constexpr std::ptrdiff_t largestBlockSize = blockSizeOf<wideWidth>;
+constexpr std::ptrdiff_t largestBlockSize = blockSizeOf<widestWidth>;

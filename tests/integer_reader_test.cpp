@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -82,30 +83,39 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"junk_outranks_range", "99999999999x", notAnInteger, 0}),
     RowName());
 
-// Every scan this build has, narrow first. Only an x86-64 Linux build has
-// the wide one, and only a processor with AVX2 runs it.
+// Every scan this build has, narrowest first. Only an x86-64 Linux build has
+// the wide ones, and only a processor with AVX2, or AVX-512BW, runs each.
 std::vector<const BlockScan*> everyScan() {
 #ifdef STACK_ARRAY_WIDE_SCAN
-    return {&narrowScan, &wideScan};
+    return {&narrowScan, &wideScan, &widestScan};
 #else
     return {&narrowScan};
 #endif
 }
 
-bool runs(const BlockScan& scan) {
+// Why the processor does not run the scan; nothing when it does.
+std::optional<std::string_view> whyNotRun(const BlockScan& scan) {
 #ifdef STACK_ARRAY_WIDE_SCAN
-    return &scan != &wideScan || runsWideScan();
-#else
-    return &scan == &narrowScan;
+    if (&scan == &wideScan && !runsWideScan()) {
+        return "this processor has no AVX2, which the 32-byte lanes need";
+    }
+    if (&scan == &widestScan && !runsWidestScan()) {
+        return "this processor has no AVX-512BW, which the 64-byte lanes need";
+    }
 #endif
+    static_cast<void>(scan);
+    return std::nullopt;
 }
 
-constexpr std::string_view noAvx2 = "this processor has no AVX2, which the 32-byte lanes need";
-
 #if defined(__x86_64__) && defined(__linux__)
-// Whether the processor itself says that it runs AVX2, and that the system
-// has enabled the registers of 32 bytes that it needs.
-bool processorRunsAvx2() {
+// Whether the processor itself says that it runs AVX2, and AVX-512BW, and
+// that the system has enabled the registers that each needs.
+struct Processor {
+    bool runsAvx2;
+    bool runsAvx512bw;
+};
+
+Processor processorAsItSays() {
     unsigned eax = 0;
     unsigned ebx = 0;
     unsigned ecx = 0;
@@ -113,26 +123,35 @@ bool processorRunsAvx2() {
     constexpr unsigned avx = 1U << 28U;
     constexpr unsigned osxsave = 1U << 27U; // the system saves the registers that it enabled, below
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & avx) == 0 || (ecx & osxsave) == 0) {
-        return false;
+        return {false, false};
     }
     unsigned enabledLow = 0;
     unsigned enabledHigh = 0;
     asm("xgetbv" : "=a"(enabledLow), "=d"(enabledHigh) : "c"(0));
     constexpr unsigned sixteenAndThirtyTwoByteRegisters = 0x6;
+    constexpr unsigned masksAndSixtyFourByteRegisters = 0xe0;
     constexpr unsigned avx2 = 1U << 5U;
-    return (enabledLow & sixteenAndThirtyTwoByteRegisters) == sixteenAndThirtyTwoByteRegisters &&
-           __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & avx2) != 0;
+    constexpr unsigned avx512bw = 1U << 30U;
+    if ((enabledLow & sixteenAndThirtyTwoByteRegisters) != sixteenAndThirtyTwoByteRegisters ||
+        __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) {
+        return {false, false};
+    }
+    return {(ebx & avx2) != 0, (ebx & avx512bw) != 0 && (enabledLow & masksAndSixtyFourByteRegisters) ==
+                                                            masksAndSixtyFourByteRegisters};
 }
 #endif
 
 // The reader takes the widest scan the processor runs, as the processor
-// itself tells of its instructions: the 32-byte lanes only on x86-64 Linux,
+// itself tells of its instructions: the wide lanes only on x86-64 Linux,
 // and never on Windows, whose stack mingw-w64 cannot align for them. Where
 // the run names the scan it must take, in STACK_ARRAY_EXPECTED_SCAN, as the
 // runs under an emulated processor do, it is that one.
 TEST(Scan, FastestIsTheWidestThisProcessorRuns) {
 #if defined(__x86_64__) && defined(__linux__)
-    const std::string_view widest = processorRunsAvx2() ? "32_byte_lanes" : "16_byte_lanes";
+    const Processor processor = processorAsItSays();
+    const std::string_view widest = processor.runsAvx512bw ? "64_byte_lanes"
+                                    : processor.runsAvx2   ? "32_byte_lanes"
+                                                           : "16_byte_lanes";
 #else
     const std::string_view widest = "16_byte_lanes";
 #endif
@@ -149,8 +168,8 @@ class ByteBlocks : public testing::TestWithParam<const BlockScan*> {};
 // block with any other byte is not skipped, not even in part.
 TEST_P(ByteBlocks, AgreeWithTheByteTestsForEveryByteInEveryLane) {
     const BlockScan& scan = *GetParam();
-    if (!runs(scan)) {
-        GTEST_SKIP() << noAvx2;
+    if (const std::optional<std::string_view> why = whyNotRun(scan)) {
+        GTEST_SKIP() << *why;
     }
     const auto lanes = static_cast<std::size_t>(scan.blockSize);
     for (std::size_t lane = 0; lane < lanes; ++lane) {
@@ -192,8 +211,8 @@ class ReadAcrossRefills : public testing::TestWithParam<RefillCase> {};
 // after a digit are digits of the value, whatever the block tests skip.
 TEST_P(ReadAcrossRefills, ContinuesTheTokenWhereTheLastReadCutIt) {
     const RefillCase& row = GetParam();
-    if (!runs(*row.scan)) {
-        GTEST_SKIP() << noAvx2;
+    if (const std::optional<std::string_view> why = whyNotRun(*row.scan)) {
+        GTEST_SKIP() << *why;
     }
     Reader reader(ChunkedSource(row.input, row.chunk), *row.scan);
     const ReadResult result = reader.next();

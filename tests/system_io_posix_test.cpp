@@ -119,6 +119,26 @@ TEST(ChannelStreamBuffer, FailsTheStreamWhenAFullBufferCannotBeWritten) {
     ::close(full);
 }
 
+// A pipe is read as it fills, a little at a time, where a file is read as far
+// as the buffer holds.
+TEST(ChannelSource, ReadsAPipeAtMostSixteenKiBAtATimeAndAFileWhole) {
+    constexpr std::size_t written = 2 * ChannelSource::pipeReadSize;
+    const std::string text(written, ' ');
+    std::vector<char> buffer(4 * written);
+    std::array<int, 2> ends{-1, -1};
+    ASSERT_EQ(::pipe2(ends.data(), O_CLOEXEC), 0);
+    ASSERT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(written));
+    ChannelSource pipeSource(ends[0]);
+    EXPECT_EQ(pipeSource(buffer.data(), buffer.size()),
+              static_cast<std::ptrdiff_t>(ChannelSource::pipeReadSize));
+    ::close(ends[0]);
+    ::close(ends[1]);
+
+    const File file = temporaryFile(text);
+    ChannelSource fileSource(::fileno(file.get()));
+    EXPECT_EQ(fileSource(buffer.data(), buffer.size()), static_cast<std::ptrdiff_t>(written));
+}
+
 #ifndef __EMSCRIPTEN__ // as above: these tests start threads
 // The system call a thread of this process is blocked in, -1 while it runs,
 // or nothing where the system does not show it.

@@ -5,10 +5,11 @@
 //
 // The first byte sets whether the source fails where its bytes end (its high
 // bit) instead of reporting the end of the input, which scan of blocks the
-// reader uses (the next bit: the 32-byte lanes, where this processor runs
-// them), and the chunk size. Its low six bits give chunks of 1 to 32 bytes,
-// to cut tokens anywhere, or of 16 to 512 bytes in steps of 16, well past
-// the largest block that the reader tests at once.
+// reader uses (the next two bits: 16-byte lanes for 0 and 3, 32-byte lanes
+// for 1 and 64-byte lanes for 2, each where this processor runs them), and
+// the chunk size. Its low five bits give chunks of 1 to 16 bytes, to cut
+// tokens anywhere, or of 64 to 1024 bytes in steps of 64, past the largest
+// block that the reader tests at once.
 
 #include "integer_reader.hpp"
 
@@ -27,10 +28,11 @@
 namespace {
 
 constexpr std::uint8_t failAtEndBit = 0x80U;
-constexpr std::uint8_t wideScanBit = 0x40U;
-constexpr std::uint8_t chunkBits = 0x3fU;
-constexpr std::size_t smallChunks = 32;
-constexpr std::size_t largeChunkStep = 16;
+constexpr unsigned scanShift = 5;
+constexpr std::uint8_t scanBits = 0x3U;
+constexpr std::uint8_t chunkBits = 0x1fU;
+constexpr std::size_t smallChunks = 16;
+constexpr std::size_t largeChunkStep = 64;
 
 std::size_t chunkSize(std::uint8_t first) {
     const std::size_t bits = first & chunkBits;
@@ -39,8 +41,12 @@ std::size_t chunkSize(std::uint8_t first) {
 
 const BlockScan& scanFor(std::uint8_t first) {
 #ifdef STACK_ARRAY_WIDE_SCAN
-    if ((first & wideScanBit) != 0 && runsWideScan()) {
+    const unsigned scan = (first >> scanShift) & scanBits;
+    if (scan == 1 && runsWideScan()) {
         return wideScan;
+    }
+    if (scan == 2 && runsWidestScan()) {
+        return widestScan;
     }
 #else
     static_cast<void>(first);

@@ -4,9 +4,11 @@
 #include <emscripten.h>
 #endif
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -111,11 +113,18 @@ inline bool writeText(Channel descriptor, const char* text, std::size_t size) {
 // lastSystemError.
 class ChannelSource {
 public:
+    // What one read of a pipe or a socket takes at most. Through them the
+    // hand-over from the writer sets the speed, and small reads keep the two
+    // at work together; a file is read as far as the buffer holds.
+    static constexpr std::size_t pipeReadSize = std::size_t{16} << 10U;
+
     explicit ChannelSource(Channel descriptor) : fd(descriptor) {}
 
-    // Not const, as on every system: another system's source keeps state.
-    // NOLINTNEXTLINE(readability-make-member-function-const)
     std::ptrdiff_t operator()(char* buffer, std::size_t size) {
+        if (largestRead == 0) {
+            largestRead = isPipeOrSocket() ? pipeReadSize : ~std::size_t{0};
+        }
+        size = std::min(size, largestRead);
         for (;;) {
             const ssize_t count = ::read(fd, buffer, size);
             if (count >= 0) {
@@ -137,5 +146,13 @@ public:
     }
 
 private:
+    // The pipe itself is never changed: its size is shared with whoever else
+    // holds it. A descriptor that cannot be looked at is read as a file.
+    [[nodiscard]] bool isPipeOrSocket() const {
+        struct stat status {};
+        return ::fstat(fd, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+    }
+
     Channel fd;
+    std::size_t largestRead = 0; // decided at the first read
 };
