@@ -1,13 +1,17 @@
-/* The least any reader of standard input can cost: read(2) in blocks of
- * 64 KiB, the yardstick of the reader's goals, doing nothing with the bytes. */
+/* The least any reader of standard input can cost: read(2) in blocks of the
+ * size given in KiB (64 unless given), doing nothing with the bytes. */
+#include <stdlib.h>
 #include <unistd.h>
 
-enum { block_size = 64 * 1024 };
-
-int main(void) {
-    static char block[block_size];
-    ssize_t count;
-    while ((count = read(STDIN_FILENO, block, sizeof block)) > 0) {
+int main(int argc, char** argv) {
+    const size_t block_size = (size_t)(argc > 1 ? atoi(argv[1]) : 64) * 1024;
+    char* block = malloc(block_size);
+    ssize_t count = 0;
+    if (block == NULL) {
+        return 1;
     }
+    while ((count = read(STDIN_FILENO, block, block_size)) > 0) {
+    }
+    free(block);
     return count < 0;
 }
