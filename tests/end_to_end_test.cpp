@@ -78,7 +78,11 @@ std::vector<Limit> limitsOf(Setting setting) {
         return {{run::nodeProgram, "node opens /dev/null where a standard descriptor is missing, before the "
                                    "program can see that it is"}};
     case Setting::stackLimited:
-        return {{run::valgrind, "valgrind cannot start under a stack limit that small"}};
+        return {{run::valgrind, "valgrind cannot start under a stack limit that small"},
+                {run::emulated, "qemu-user does not hold its guest to the stack limit it is started under"},
+                {run::windowsProgram | run::nodeProgram,
+                 "wine gives a Windows program a stack of its own size, and a WebAssembly program's stack "
+                 "lies in its memory"}};
     default:
         return {};
     }
@@ -690,6 +694,10 @@ INSTANTIATE_TEST_SUITE_P(
                              "arness.StartsTheProgramWithOnlyTheStandardDescriptors", false}),
     RowName());
 
+constexpr std::string_view limitsTest = "Harness.StartsTheProgramUnderTheLimitsItIsGiven";
+constexpr std::array<Limit, 1> limitsTestLimits{
+    {{run::emulated, "qemu-user keeps the limits its guest sets from the processes the guest starts"}}};
+
 // The harness starts the program under the limits a case gives it.
 TEST(Harness, StartsTheProgramUnderTheLimitsItIsGiven) {
     const File output = temporaryFile();
@@ -885,6 +893,7 @@ std::vector<TestNamed> testsLeftOutHere() {
     leaveOutWhere(std::string(handoverTests), handoverLimits);
     leaveOutWhere(std::string(descriptorsTest), descriptorsLimits);
     leaveOutWhere(std::string(wineStartTest), wineStartLimits);
+    leaveOutWhere(std::string(limitsTest), limitsTestLimits);
     return leftOut;
 }
 
