@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # dist_test.sh DIST: the script that makes a release builds, tests and packs
-# each of its five artifacts, the Debian package, the portable archives for
-# x86-64 and aarch64, the Windows ZIP and the web ZIP, and lists them all in
+# each of its six artifacts, the Debian package, the portable archives for
+# x86-64, aarch64 and riscv64, the Windows ZIP and the web ZIP, and lists them all in
 # SHA256SUMS; it fails when a build's tests fail or its packing gives no
 # artifact, and leaves the tests out when asked. Each case runs it in a
 # folder of its own, with stand-ins for cmake, ctest and cpack on the PATH
@@ -35,6 +35,7 @@ case $2 in
 package) name=stack-array_9.9.9_amd64.deb ;;
 portable) name=stack-array-9.9.9-linux-x86_64.tar.gz ;;
 portable-aarch64) name=stack-array-9.9.9-linux-aarch64.tar.gz ;;
+portable-riscv64) name=stack-array-9.9.9-linux-riscv64.tar.gz ;;
 cross-mingw64) name=stack-array-9.9.9-windows-x86_64.zip ;;
 web) name=stack-array-9.9.9-web.zip ;;
 *) name=unknown-preset.zip ;;
@@ -42,9 +43,10 @@ esac
 echo "$2" >"$4/$name"
 FAKE
 chmod +x "$fakes"/*
-expected_sums=$(printf '%s\n' stack-array-9.9.9-linux-aarch64.tar.gz stack-array-9.9.9-linux-x86_64.tar.gz \
+expected_sums=$(printf '%s\n' stack-array-9.9.9-linux-aarch64.tar.gz stack-array-9.9.9-linux-riscv64.tar.gz \
+    stack-array-9.9.9-linux-x86_64.tar.gz \
     stack-array-9.9.9-web.zip stack-array-9.9.9-windows-x86_64.zip stack-array_9.9.9_amd64.deb)
-presets='package portable portable-aarch64 cross-mingw64 web'
+presets='package portable portable-aarch64 portable-riscv64 cross-mingw64 web'
 
 # release NAME ARGUMENT...: runs the script in a tree of its own, NAME, as
 # `dist ARGUMENT... NAME/dist`; gives its status, and leaves the calls it
@@ -69,7 +71,7 @@ fail() {
 
 if release whole; then
     sums=$(cut -d ' ' -f 3 "$scratch/whole/dist/SHA256SUMS")
-    [[ "$sums" == "$expected_sums" ]] || fail "SHA256SUMS lists, in order, not the five artifacts but: $sums" whole
+    [[ "$sums" == "$expected_sums" ]] || fail "SHA256SUMS lists, in order, not the six artifacts but: $sums" whole
     (cd "$scratch/whole/dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS gives other sums" whole
     for preset in $presets; do
         if ! grep -q -x "ctest --preset $preset" "$scratch/whole/calls" ||
@@ -100,4 +102,4 @@ if PACKING_TWO=web release web-packs-two || ! grep -q -x 'dist: web packed 2 art
 fi
 ! FAILING_TESTS=portable release failing-tests || fail "a release whose tests fail passed" failing-tests
 ((failures == 0)) || exit 1
-echo "dist: the release holds the five artifacts, each tested, and fails without any of them"
+echo "dist: the release holds the six artifacts, each tested, and fails without any of them"

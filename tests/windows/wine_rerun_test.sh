@@ -6,7 +6,9 @@
 # that fails much as wine does, with status 1 and one line on stderr, runs
 # once: its input, a pipe, holds one item, which only a first run can read.
 # wine may still fail to start it by itself before that run, which the
-# wrapper then rightly runs again, saying so.
+# wrapper then rightly runs again, saying so. WRAPPER is run-under-wine
+# --again-when-wine-fails CHECKER PREFIX; a checker that cannot tell how a
+# run ended stops it.
 set -euo pipefail
 shim=$1
 setarch=$2
@@ -34,6 +36,17 @@ reruns=$(grep -c -x "$rerun_line" <<<"$errors" || true)
 if [[ "$status" != 1 || "$own" != 'stack-array: capacity: not an integer' || "$reruns" -gt 3 ||
     "$errors" != *"$own" ]]; then
     echo "the program's own failure ended with status $status and stderr:"
+    cat "$scratch/stderr"
+    exit 1
+fi
+# A checker that cannot tell how a run ended stops the wrapper, which says so.
+printf '#!/bin/sh\nexit 2\n' >"$scratch/cannot-tell"
+chmod +x "$scratch/cannot-tell"
+status=0
+"${wrapper[0]}" --again-when-wine-fails "$scratch/cannot-tell" "${wrapper[@]:3}" "$program" </dev/null \
+    >"$scratch/stdout" 2>"$scratch/stderr" || status=$?
+if [[ "$status" != 1 ]] || ! grep -q -F 'cannot tell how the run ended' "$scratch/stderr"; then
+    echo "with a checker that cannot tell, the wrapper ended with status $status and stderr:"
     cat "$scratch/stderr"
     exit 1
 fi
