@@ -44,61 +44,11 @@ template <> struct Lanes<widestWidth> {
 template <std::size_t Width> constexpr auto laneCountOf = static_cast<std::ptrdiff_t>(Width);
 template <std::size_t Width> constexpr std::ptrdiff_t blockSizeOf = 8 * laneCountOf<Width>;
 
-// The tests below are always inlined into the functions of each width, and
-// so compiled for the instructions that width is built for: compiled alone,
-// 32-byte lanes without AVX2 would go a byte at a time.
-
-// Whether every lane is all ones. Each 64-bit part is all ones or not
-// whatever the order of the bytes in it.
-template <typename Bytes> [[gnu::always_inline]] inline bool allLanesSet(const Bytes& lanes) {
-    std::array<std::uint64_t, sizeof(Bytes) / sizeof(std::uint64_t)> parts{};
-    std::memcpy(parts.data(), &lanes, sizeof lanes);
-    constexpr std::uint64_t allOnes = ~std::uint64_t{0};
-    return std::accumulate(parts.begin(), parts.end(), allOnes, std::bit_and<>()) == allOnes;
-}
-
-// Whether the whole block from block on is separators of the C locale: a
-// space, or tab to carriage return (tab, newline, vertical tab, form feed,
-// carriage return). The addition, which wraps, moves that range to the top of
-// the signed bytes, where one signed compare tests it; the space is compared
-// where the addition moved it, so that each byte is loaded once.
-template <std::size_t Width> [[gnu::always_inline]] inline bool blockIsAllSeparators(const char* block) {
-    using Bytes = typename Lanes<Width>::Bytes;
-    using Signed = typename Lanes<Width>::Signed;
-    constexpr unsigned char toTopOfSigned = 127 - '\r';
-    constexpr auto belowTab = static_cast<signed char>('\t' + toTopOfSigned - 1);
-    constexpr auto space = static_cast<signed char>(' ' + toTopOfSigned);
-    Bytes all = ~Bytes{};
-    for (std::ptrdiff_t offset = 0; offset < blockSizeOf<Width>; offset += laneCountOf<Width>) {
-        Bytes bytes;
-        std::memcpy(&bytes, block + offset, sizeof bytes);
-        const Signed moved = __builtin_convertvector(bytes + toTopOfSigned, Signed);
-        all &= __builtin_convertvector((moved > belowTab) | (moved == space), Bytes);
-    }
-    return allLanesSet(all);
-}
-
-// Whether the whole block from block on is the digit 0.
-template <std::size_t Width> [[gnu::always_inline]] inline bool blockIsAllZeros(const char* block) {
-    using Bytes = typename Lanes<Width>::Bytes;
-    constexpr auto zero = static_cast<unsigned char>('0');
-    Bytes all = ~Bytes{};
-    for (std::ptrdiff_t offset = 0; offset < blockSizeOf<Width>; offset += laneCountOf<Width>) {
-        Bytes bytes;
-        std::memcpy(&bytes, block + offset, sizeof bytes);
-        all &= __builtin_convertvector(bytes == zero, Bytes);
-    }
-    return allLanesSet(all);
-}
-
-// Moves past every whole block from byte on, before end, that passes the test.
-template <std::size_t Width, bool (*passes)(const char*)>
-[[gnu::always_inline]] inline const char* skipBlocks(const char* byte, const char* end) {
-    while (end - byte >= blockSizeOf<Width> && passes(byte)) {
-        byte += blockSizeOf<Width>;
-    }
-    return byte;
-}
+// The tests of any machine, and those of the wide lanes, each defined for
+// the instructions that its lanes are built for (see byte_block_tests.inc).
+namespace anyMachine {
+#include "byte_block_tests.inc"
+} // namespace anyMachine
 
 // A scan of blocks at one lane width: moves past the whole blocks of
 // separators, or of zeros, from a byte on, and gives where it stopped.
@@ -110,10 +60,10 @@ struct BlockScan {
 };
 
 inline const char* skipSeparators16(const char* byte, const char* end) {
-    return skipBlocks<narrowWidth, blockIsAllSeparators<narrowWidth>>(byte, end);
+    return anyMachine::skipBlocks<narrowWidth, anyMachine::blockIsAllSeparators<narrowWidth>>(byte, end);
 }
 inline const char* skipZeros16(const char* byte, const char* end) {
-    return skipBlocks<narrowWidth, blockIsAllZeros<narrowWidth>>(byte, end);
+    return anyMachine::skipBlocks<narrowWidth, anyMachine::blockIsAllZeros<narrowWidth>>(byte, end);
 }
 constexpr BlockScan narrowScan{"16_byte_lanes", blockSizeOf<narrowWidth>, skipSeparators16, skipZeros16};
 
@@ -134,18 +84,38 @@ constexpr BlockScan narrowScan{"16_byte_lanes", blockSizeOf<narrowWidth>, skipSe
 #endif
 // For the code, tests among it, that exists only where the wide scans do.
 #define STACK_ARRAY_WIDE_SCAN 1 // NOLINT(cppcoreguidelines-macro-usage): the preprocessor's to test
+// clang lowers vector operations where they are inlined, and needs no region.
+#ifndef __clang__
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace avx2 {
+#include "byte_block_tests.inc"
+} // namespace avx2
+#ifndef __clang__
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx512bw")
+#endif
+namespace avx512bw {
+#include "byte_block_tests.inc"
+} // namespace avx512bw
+#ifndef __clang__
+#pragma GCC pop_options
+#endif
+
 __attribute__((target("avx2"))) inline const char* skipSeparators32(const char* byte, const char* end) {
-    return skipBlocks<wideWidth, blockIsAllSeparators<wideWidth>>(byte, end);
+    return avx2::skipBlocks<wideWidth, avx2::blockIsAllSeparators<wideWidth>>(byte, end);
 }
 __attribute__((target("avx2"))) inline const char* skipZeros32(const char* byte, const char* end) {
-    return skipBlocks<wideWidth, blockIsAllZeros<wideWidth>>(byte, end);
+    return avx2::skipBlocks<wideWidth, avx2::blockIsAllZeros<wideWidth>>(byte, end);
 }
 constexpr BlockScan wideScan{"32_byte_lanes", blockSizeOf<wideWidth>, skipSeparators32, skipZeros32};
 __attribute__((target("avx512bw"))) inline const char* skipSeparators64(const char* byte, const char* end) {
-    return skipBlocks<widestWidth, blockIsAllSeparators<widestWidth>>(byte, end);
+    return avx512bw::skipBlocks<widestWidth, avx512bw::blockIsAllSeparators<widestWidth>>(byte, end);
 }
 __attribute__((target("avx512bw"))) inline const char* skipZeros64(const char* byte, const char* end) {
-    return skipBlocks<widestWidth, blockIsAllZeros<widestWidth>>(byte, end);
+    return avx512bw::skipBlocks<widestWidth, avx512bw::blockIsAllZeros<widestWidth>>(byte, end);
 }
 constexpr BlockScan widestScan{"64_byte_lanes", blockSizeOf<widestWidth>, skipSeparators64, skipZeros64};
 
