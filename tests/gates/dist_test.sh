@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # dist_test.sh DIST: the script that makes a release builds, tests and packs
 # each of its six artifacts, the Debian package, the portable archives for
-# x86-64, aarch64 and riscv64, the Windows ZIP and the web ZIP, and lists them all in
-# SHA256SUMS; it fails when a build's tests fail or its packing gives no
-# artifact, and leaves the tests out when asked. Each case runs it in a
+# x86-64, aarch64 and riscv64, the Windows ZIP and the web ZIP, writes the
+# record of how they were built, and lists them all in SHA256SUMS, clearing
+# the flags that the environment would give the compilers; it fails when a
+# build's tests fail or its packing gives no artifact, and leaves the tests
+# out when asked. Each case runs it in a
 # folder of its own, with stand-ins for cmake, ctest and cpack on the PATH
 # and for the scripts it calls, which record what they are asked to do.
 set -euo pipefail
@@ -19,6 +21,12 @@ mkdir -p "$fakes"
 cat >"$fakes/cmake" <<'FAKE'
 #!/usr/bin/env bash
 echo "cmake $*" >>"$CALLS"
+[[ -z "${CXXFLAGS:-}${LDFLAGS:-}" ]] || echo "cmake saw CXXFLAGS=${CXXFLAGS:-} LDFLAGS=${LDFLAGS:-}" >>"$CALLS"
+if [[ "$1" == --preset ]]; then
+    mkdir -p "build/$2"
+    echo 'CMAKE_PROJECT_VERSION:STATIC=9.9.9' >"build/$2/CMakeCache.txt"
+    echo 'set(CPACK_STACK_ARRAY_RELEASE_TIME "1798070400")' >"build/$2/CPackConfig.cmake"
+fi
 FAKE
 cat >"$fakes/ctest" <<'FAKE'
 #!/usr/bin/env bash
@@ -45,7 +53,7 @@ FAKE
 chmod +x "$fakes"/*
 expected_sums=$(printf '%s\n' stack-array-9.9.9-linux-aarch64.tar.gz stack-array-9.9.9-linux-riscv64.tar.gz \
     stack-array-9.9.9-linux-x86_64.tar.gz \
-    stack-array-9.9.9-web.zip stack-array-9.9.9-windows-x86_64.zip stack-array_9.9.9_amd64.deb)
+    stack-array-9.9.9-web.zip stack-array-9.9.9-windows-x86_64.zip stack-array-9.9.9.buildinfo stack-array_9.9.9_amd64.deb)
 presets='package portable portable-aarch64 portable-riscv64 cross-mingw64 web'
 
 # release NAME ARGUMENT...: runs the script in a tree of its own, NAME, as
@@ -58,6 +66,7 @@ release() {
     cp "$dist_script" "$tree/.ci/dist"
     printf '#!/usr/bin/env bash\n' >"$tree/.ci/install-packages"
     printf '#!/usr/bin/env bash\necho "check-skips $*" >>"$CALLS"\n' >"$tree/.ci/check-skips"
+    printf '#!/usr/bin/env bash\necho "the record of $1 at $2"\n' >"$tree/.ci/buildinfo"
     CALLS=$tree/calls PATH=$fakes:$PATH bash "$tree/.ci/dist" "$@" "$tree/dist" >"$tree/log" 2>&1 || status=$?
     return "$status"
 }
@@ -69,10 +78,15 @@ fail() {
     failures=$((failures + 1))
 }
 
-if release whole; then
+if CXXFLAGS=-O0 LDFLAGS=-Wl,--as-needed release whole; then
     sums=$(cut -d ' ' -f 3 "$scratch/whole/dist/SHA256SUMS")
     [[ "$sums" == "$expected_sums" ]] || fail "SHA256SUMS lists, in order, not the six artifacts but: $sums" whole
     (cd "$scratch/whole/dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS gives other sums" whole
+    [[ "$(cat "$scratch/whole/dist/stack-array-9.9.9.buildinfo")" == "the record of 9.9.9 at 1798070400" ]] ||
+        fail "the build record is not of the version and time of the release" whole
+    ! grep 'cmake saw' "$scratch/whole/calls" || fail "the flags of the environment reached cmake" whole
+    grep -q -x 'dist: cleared CXXFLAGS LDFLAGS, which would reach the compilers and linkers' "$scratch/whole/log" ||
+        fail "dist did not say which flags it cleared" whole
     for preset in $presets; do
         if ! grep -q -x "ctest --preset $preset" "$scratch/whole/calls" ||
             ! grep -q -x "check-skips build/$preset" "$scratch/whole/calls"; then
