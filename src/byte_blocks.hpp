@@ -90,7 +90,7 @@ constexpr BlockScan narrowScan{"16_byte_lanes", blockSizeOf<narrowWidth>, skipSe
 #pragma GCC target("avx2")
 #endif
 namespace avx2 {
-#include "byte_block_tests.inc"
+#include "byte_block_tests.inc" // NOLINT(readability-duplicate-include): once for each width's instructions
 } // namespace avx2
 #ifndef __clang__
 #pragma GCC pop_options
@@ -98,7 +98,7 @@ namespace avx2 {
 #pragma GCC target("avx512bw")
 #endif
 namespace avx512bw {
-#include "byte_block_tests.inc"
+#include "byte_block_tests.inc" // NOLINT(readability-duplicate-include): once for each width's instructions
 } // namespace avx512bw
 #ifndef __clang__
 #pragma GCC pop_options

@@ -149,9 +149,9 @@ Processor processorAsItSays() {
 TEST(Scan, FastestIsTheWidestThisProcessorRuns) {
 #if defined(__x86_64__) && defined(__linux__)
     const Processor processor = processorAsItSays();
-    const std::string_view widest = processor.runsAvx512bw ? "64_byte_lanes"
-                                    : processor.runsAvx2   ? "32_byte_lanes"
-                                                           : "16_byte_lanes";
+    const std::string_view widest = processor.runsAvx512bw ? std::string_view("64_byte_lanes")
+                                    : processor.runsAvx2   ? std::string_view("32_byte_lanes")
+                                                           : std::string_view("16_byte_lanes");
 #else
     const std::string_view widest = "16_byte_lanes";
 #endif
