@@ -158,6 +158,27 @@ std::vector<RefusedCapacity> refusedCapacities() {
 
 INSTANTIATE_TEST_SUITE_P(Capacity, Refused, testing::ValuesIn(refusedCapacities()), RowName());
 
+#ifdef __EMSCRIPTEN__
+// A WebAssembly program's memory holds 2 GiB at most, of which the program
+// and its runtime take a little: a stack of 500 million cells, 1.86 GiB, is
+// made, and one of 2 GiB, all of it, is not.
+// The stack is handed where the compiler cannot see, as the program's is, so
+// that its array cannot be left unmade.
+std::int32_t topOfAStackSeenElsewhere(std::int32_t capacity) {
+    StackArray stack(capacity);
+    StackArray* volatile seenElsewhere = &stack;
+    seenElsewhere->push(7);
+    return seenElsewhere->top();
+}
+
+TEST(Capacity, WebAssemblyMemoryHoldsAStackOfAlmostTwoGiBAndNoMore) {
+    constexpr std::int32_t almostAll = 500000000;
+    constexpr std::int32_t all = std::int32_t{1} << 29U;
+    EXPECT_EQ(topOfAStackSeenElsewhere(almostAll), 7);
+    EXPECT_THROW(static_cast<void>(topOfAStackSeenElsewhere(all)), std::bad_alloc);
+}
+#endif
+
 TEST(StackArray, NoOperationAfterConstructionAllocates) {
     StackArray stack(2);
     const CapturedStdout captured;
