@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <ostream>
 #include <string>
@@ -271,9 +272,12 @@ TEST(ChannelSource, WaitsForAnEmptyPipeInNoWaitMode) {
         count = source(buffer.data(), buffer.size());
         done = true;
     });
-    while (pauseCount == 0) {
+    // A source that neither pauses nor returns has failed; it is stopped below.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (pauseCount == 0 && !done && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();
     }
+    EXPECT_GT(pauseCount, 0) << "the source did not pause on the empty pipe";
     EXPECT_TRUE(writeBytes(pipe.client.get(), "12 ", 3));
     constexpr int patientPauses = 2000;
     while (!done && pauseCount < patientPauses) {
