@@ -120,11 +120,13 @@ TEST(ChannelStreamBuffer, FailsTheStreamWhenAFullBufferCannotBeWritten) {
 }
 
 // A pipe is read as it fills, a little at a time, where a file is read as far
-// as the buffer holds.
+// as the buffer holds. The pipes of Emscripten's own file system are not
+// FIFOs to fstat, and the WebAssembly program reads whatever Node.js gives.
 TEST(ChannelSource, ReadsAPipeAtMostSixteenKiBAtATimeAndAFileWhole) {
     constexpr std::size_t written = 2 * ChannelSource::pipeReadSize;
     const std::string text(written, ' ');
     std::vector<char> buffer(4 * written);
+#ifndef __EMSCRIPTEN__
     std::array<int, 2> ends{-1, -1};
     ASSERT_EQ(::pipe2(ends.data(), O_CLOEXEC), 0);
     ASSERT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(written));
@@ -133,6 +135,7 @@ TEST(ChannelSource, ReadsAPipeAtMostSixteenKiBAtATimeAndAFileWhole) {
               static_cast<std::ptrdiff_t>(ChannelSource::pipeReadSize));
     ::close(ends[0]);
     ::close(ends[1]);
+#endif
 
     const File file = temporaryFile(text);
     ChannelSource fileSource(::fileno(file.get()));
