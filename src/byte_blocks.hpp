@@ -12,11 +12,12 @@
 // the vector extension of GCC and clang, over a lane width: 16 bytes serve
 // every machine, in whatever vector instructions it has, or none; 32 bytes
 // serve an x86-64 processor with AVX2, and 64 bytes one with AVX-512BW, in
-// functions compiled for each and chosen at start-up. No test turns a vector into a mask or a position,
-// which would depend on the order the machine keeps bytes in: each only asks
-// whether every lane passed, and the caller finds the first byte that did
-// not one at a time. No function takes or gives a vector by value, whose
-// passing would differ between targets with vector registers and without.
+// functions compiled for each and chosen at start-up. No test turns a vector
+// into a mask or a position, which would depend on the order the machine
+// keeps bytes in: each only asks whether every lane passed, and the caller
+// finds the first byte that did not one at a time. No function takes or
+// gives a vector by value, whose passing would differ between targets with
+// vector registers and without.
 
 // The lane widths: 16 bytes for every machine, 32 for AVX2, 64 for AVX-512BW.
 constexpr std::size_t narrowWidth = 16;

@@ -403,9 +403,10 @@ std::string patternOf(std::string_view name) {
     return pattern;
 }
 
-bool writeExpectedSkips(const std::string& path, std::string_view prefix) {
+bool writeExpectedSkips(const std::vector<TestNamed>& maySkip, const std::string& path,
+                        std::string_view prefix) {
     std::ofstream file(path);
-    for (const TestNamed& test : testsThatMaySkipHere()) {
+    for (const TestNamed& test : maySkip) {
         file << patternOf(std::string(prefix) + test.name) << '\t' << test.why << '\n';
     }
     file.close();
@@ -442,11 +443,12 @@ int main(int argc, char** argv) {
     }
     wrapper.assign(arguments.begin(), arguments.end());
     const std::vector<TestNamed> leftOut = testsLeftOutHere();
-    if (!everyNameIsRegistered(leftOut) || !everyNameIsRegistered(testsThatMaySkipHere())) {
+    const std::vector<TestNamed> maySkip = testsThatMaySkipHere();
+    if (!everyNameIsRegistered(leftOut) || !everyNameIsRegistered(maySkip)) {
         return 1;
     }
     if (!expectedSkips.empty()) {
-        if (!writeExpectedSkips(expectedSkips, testPrefix)) {
+        if (!writeExpectedSkips(maySkip, expectedSkips, testPrefix)) {
             std::cerr << "harness: cannot write " << expectedSkips << '\n';
             return 1;
         }

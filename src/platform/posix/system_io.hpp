@@ -118,12 +118,12 @@ public:
     // at work together; a file is read as far as the buffer holds.
     static constexpr std::size_t pipeReadSize = std::size_t{16} << 10U;
 
-    explicit ChannelSource(Channel descriptor) : fd(descriptor) {}
+    explicit ChannelSource(Channel descriptor)
+        : fd(descriptor), largestRead(isPipeOrSocket(descriptor) ? pipeReadSize : ~std::size_t{0}) {}
 
+    // Not const, as on every system: another system's source keeps state.
+    // NOLINTNEXTLINE(readability-make-member-function-const)
     std::ptrdiff_t operator()(char* buffer, std::size_t size) {
-        if (largestRead == 0) {
-            largestRead = isPipeOrSocket() ? pipeReadSize : ~std::size_t{0};
-        }
         size = std::min(size, largestRead);
         for (;;) {
             const ssize_t count = ::read(fd, buffer, size);
@@ -148,11 +148,11 @@ public:
 private:
     // The pipe itself is never changed: its size is shared with whoever else
     // holds it. A descriptor that cannot be looked at is read as a file.
-    [[nodiscard]] bool isPipeOrSocket() const {
+    static bool isPipeOrSocket(Channel descriptor) {
         struct stat status {};
-        return ::fstat(fd, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+        return ::fstat(descriptor, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
     }
 
     Channel fd;
-    std::size_t largestRead = 0; // decided at the first read
+    std::size_t largestRead;
 };
