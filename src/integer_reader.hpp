@@ -6,9 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 #include <utility>
 
-enum class ReadStatus { ok, endOfInput, notAnInteger, outOfRange, readError };
+enum class ReadStatus { ok, endOfInput, notAnInteger, outOfRange, utf16Text, readError };
 
 struct ReadResult {
     ReadStatus status;
@@ -35,6 +36,9 @@ constexpr bool isDigit(unsigned char character) { return character >= '0' && cha
 // 0 at the end or -1 on failure, such as ChannelSource. On readError, the
 // source's failing call is the last that the reader made. Long runs of white
 // space and of leading zeros go a block at a time, by the scan it is given.
+// The UTF-8 byte order mark that some editors put at the start of a file is
+// passed over there; UTF-16 text, which others write, is told apart at its
+// mark, utf16Text, since its digits would only be not an integer.
 template <typename Source> class IntegerReader {
 public:
     static constexpr std::size_t bufferSize = std::size_t{256} << 10U;
@@ -53,6 +57,25 @@ public:
     ~IntegerReader() = default;
 
     ReadResult next() {
+        if (std::exchange(atStart, false) && !passOverByteOrderMark()) {
+            return {ReadStatus::utf16Text, 0};
+        }
+        return nextToken();
+    }
+
+    // The bytes taken from the source but not consumed, all of them after the
+    // last item read; at most one buffer's worth.
+    [[nodiscard]] std::size_t unconsumed() const { return static_cast<std::size_t>(end - position); }
+
+private:
+    static constexpr int decimalBase = 10;
+    static constexpr std::int64_t largestMagnitude = std::numeric_limits<std::int32_t>::max();
+    static constexpr std::string_view utf8Mark = "\xEF\xBB\xBF";
+    static constexpr std::string_view utf16LittleEndianMark = "\xFF\xFE";
+    static constexpr std::string_view utf16BigEndianMark = "\xFE\xFF";
+
+    // The next item, wherever it starts after separators.
+    ReadResult nextToken() {
         if (!skipSeparators()) {
             return {failed ? ReadStatus::readError : ReadStatus::endOfInput, 0};
         }
@@ -98,15 +121,30 @@ public:
         return {ReadStatus::ok, static_cast<std::int32_t>(negative ? -magnitude : magnitude)};
     }
 
-    // The bytes taken from the source but not consumed, all of them after the
-    // last item read; at most one buffer's worth.
-    [[nodiscard]] std::size_t unconsumed() const { return static_cast<std::size_t>(end - position); }
-
-private:
-    static constexpr int decimalBase = 10;
-    static constexpr std::int64_t largestMagnitude = std::numeric_limits<std::int32_t>::max();
-
     [[nodiscard]] bool available() const { return position != end; }
+
+    // Passes over a UTF-8 byte order mark at the very start of the input;
+    // false when the input starts with a UTF-16 one instead. Reads on only
+    // while the bytes so far begin a mark, so a pipe fed by hand is read
+    // item by item as before.
+    bool passOverByteOrderMark() {
+        while (beginsAMark({position, unconsumed()}) && readMore()) {
+        }
+        const std::string_view start(position, unconsumed());
+        if (start.starts_with(utf8Mark)) {
+            position += utf8Mark.size();
+            return true;
+        }
+        return !start.starts_with(utf16LittleEndianMark) && !start.starts_with(utf16BigEndianMark);
+    }
+
+    // Whether the bytes are the start of a mark but not yet all of it.
+    static constexpr bool beginsAMark(std::string_view bytes) {
+        const auto begins = [bytes](std::string_view mark) {
+            return bytes.size() < mark.size() && mark.starts_with(bytes);
+        };
+        return begins(utf8Mark) || begins(utf16LittleEndianMark) || begins(utf16BigEndianMark);
+    }
 
     // Moves to the first byte that is not a separator; false when there is none.
     bool skipSeparators() {
@@ -131,17 +169,24 @@ private:
     // Takes the next bytes from the source, once the buffer has been used up.
     // The end of the input and a failure both stick, as a stream's would.
     bool refill() {
+        position = buffer.data();
+        end = position;
+        return readMore();
+    }
+
+    // Adds the source's next bytes after those in the buffer, which has room.
+    bool readMore() {
         if (finished) {
             return false;
         }
-        const std::ptrdiff_t count = source(buffer.data(), buffer.size());
+        const auto held = static_cast<std::size_t>(end - buffer.data());
+        const std::ptrdiff_t count = source(buffer.data() + held, buffer.size() - held);
         if (count <= 0) {
             finished = true;
             failed = count < 0;
             return false;
         }
-        position = buffer.data();
-        end = position + count;
+        end += count;
         return true;
     }
 
@@ -154,6 +199,7 @@ private:
     const BlockScan* scan;
     const char* position = buffer.data();
     const char* end = buffer.data();
+    bool atStart = true;
     bool finished = false;
     bool failed = false;
 };

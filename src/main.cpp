@@ -65,7 +65,7 @@ public:
     ~Diagnostic() {
         line[length] = '\n'; // NOLINT(*-constant-array-index): operator<< leaves room for it
         // Nothing is left to tell of a failure to write to stderr itself.
-        static_cast<void>(writeText(standardErrors(), line.data(), length + 1));
+        static_cast<void>(writeDiagnostic(standardErrors(), line.data(), length + 1));
     }
 
     Diagnostic(const Diagnostic&) = delete;
@@ -102,6 +102,9 @@ std::optional<std::int32_t> readItem(StdinReader& reader, Item item) {
         break;
     case ReadStatus::outOfRange:
         Diagnostic() << item << ": out of range";
+        break;
+    case ReadStatus::utf16Text:
+        Diagnostic() << item << ": input is UTF-16 text; give it as ASCII or UTF-8";
         break;
     case ReadStatus::readError:
         // The source's failing call is the last the program has made.

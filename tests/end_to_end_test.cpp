@@ -452,6 +452,32 @@ std::vector<Golden> goldens() {
         {"empty_input", "", "", "stack-array: capacity: end of input\n", 1},
         {"capacity_that_is_text", "abc 1 2 3 4 5 6 7 8 9 10\n", "", "stack-array: capacity: not an integer\n",
          1},
+        // Some editors start a file with a byte order mark. UTF-8's is passed
+        // over; UTF-16, which PowerShell writes, is named for what it is.
+        {"utf_8_mark_at_the_start_is_passed_over",
+         "\xEF\xBB\xBF"
+         "2 1 2 3 4 5 6 7 8 9 10\r\n",
+         "Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 0 ]= 3\nStack [ 1 ]= 4\n"
+         "Stack [ 0 ]= 5\nStack [ 1 ]= 6\nStack [ 0 ]= 7\nStack [ 1 ]= 8\n",
+         "", 0},
+        {"utf_16_little_endian_text_is_named",
+         std::string_view("\xFF\xFE"
+                          "2\0 \0"
+                          "1\0\r\0\n\0",
+                          12),
+         "", "stack-array: capacity: input is UTF-16 text; give it as ASCII or UTF-8\n", 1},
+        {"utf_16_big_endian_text_is_named",
+         std::string_view("\xFE\xFF\0"
+                          "2\0 \0"
+                          "1\0\n",
+                          10),
+         "", "stack-array: capacity: input is UTF-16 text; give it as ASCII or UTF-8\n", 1},
+        {"utf_8_mark_after_white_space_is_not_an_integer",
+         "\n\xEF\xBB\xBF"
+         "2 1 2 3 4 5 6 7 8 9 10\n",
+         "", "stack-array: capacity: not an integer\n", 1},
+        {"utf_8_mark_inside_a_value_is_not_an_integer", "2 1 2 3\xEF\xBB\xBF 4 5 6 7 8 9 10\n", "",
+         "stack-array: value 3: not an integer\n", 1},
         {"capacity_out_of_range", "2147483648 1 2 3 4 5 6 7 8 9 10\n", "",
          "stack-array: capacity: out of range\n", 1},
         {"negative_capacity", "-1 1 2 3 4 5 6 7 8 9 10\n", "", "stack-array: capacity: negative\n", 1},
@@ -603,6 +629,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Leftover{"the_rest_of_the_line", "10 1 2 3 4 5 6 7 8 9 10 11 rest\nnext line\n",
                              " 11 rest\nnext line\n"},
                     Leftover{"one_byte", "10 1 2 3 4 5 6 7 8 9 10\n", "\n"},
+                    Leftover{"after_a_utf_8_mark",
+                             "\xEF\xBB\xBF"
+                             "10 1 2 3 4 5 6 7 8 9 10 rest\n",
+                             " rest\n"},
                     // Past what a 32-bit offset holds: the give-back must count in 64 bits.
                     Leftover{"an_input_that_starts_past_2_gib", "10 1 2 3 4 5 6 7 8 9 10 rest\n", " rest\n",
                              std::uint64_t{3} << 30U},

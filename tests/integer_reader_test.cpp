@@ -80,7 +80,22 @@ INSTANTIATE_TEST_SUITE_P(
                                    3),
                   notAnInteger, 0},
         TokenCase{"byte_above_ascii_is_no_separator", "7\xA0", notAnInteger, 0},
-        TokenCase{"junk_outranks_range", "99999999999x", notAnInteger, 0}),
+        TokenCase{"junk_outranks_range", "99999999999x", notAnInteger, 0},
+        TokenCase{"utf_8_mark_at_the_start",
+                  "\xEF\xBB\xBF"
+                  "7",
+                  ok, 7},
+        TokenCase{"utf_8_mark_then_a_sign", "\xEF\xBB\xBF+7", ok, 7},
+        TokenCase{"utf_8_mark_then_separators", "\xEF\xBB\xBF \n-7", ok, -7},
+        TokenCase{"utf_8_mark_alone", "\xEF\xBB\xBF", endOfInput, 0},
+        TokenCase{"utf_8_mark_after_separators", " \xEF\xBB\xBF-7", notAnInteger, 0},
+        TokenCase{"utf_8_mark_cut_short", "\xEF\xBB-7", notAnInteger, 0},
+        TokenCase{"utf_8_mark_twice", "\xEF\xBB\xBF\xEF\xBB\xBF-7", notAnInteger, 0},
+        TokenCase{"utf_16_little_endian_mark", std::string_view("\xFF\xFE-\0", 4), utf16Text, 0},
+        TokenCase{"utf_16_big_endian_mark", std::string_view("\xFE\xFF\0-", 4), utf16Text, 0},
+        TokenCase{"utf_16_mark_alone", "\xFE\xFF", utf16Text, 0},
+        TokenCase{"half_a_utf_16_mark", "\xFF", notAnInteger, 0},
+        TokenCase{"utf_16_mark_after_separators", "\n\xFF\xFE-7", notAnInteger, 0}),
     RowName());
 
 // Every scan this build has, narrowest first. Only an x86-64 Linux build has
@@ -253,6 +268,25 @@ TEST(ReadInteger, ReadsTokensOneAfterAnotherUntilTheEnd) {
     EXPECT_EQ(reader.next().status, endOfInput);
 }
 
+// A mark belongs to the start of the input alone: within it, its bytes are
+// what any other bytes above ASCII are.
+TEST(ReadInteger, PassesOverAUtf8MarkOnlyAtTheStart) {
+    Reader reader(ChunkedSource("\xEF\xBB\xBF+1 \xEF\xBB\xBF-2 rest", 1));
+    const ReadResult first = reader.next();
+    ASSERT_EQ(first.status, ok);
+    EXPECT_EQ(first.value, 1);
+    EXPECT_EQ(reader.next().status, notAnInteger);
+}
+
+// A pipe fed by hand gives the first item alone: the reader does not wait
+// for more bytes than it needs to see that no mark starts the input.
+TEST(ReadInteger, ReadsNoFurtherForAMarkThanItsFirstByteDiffers) {
+    Reader reader(ChunkedSource("5\n", 2, EIO));
+    const ReadResult first = reader.next();
+    ASSERT_EQ(first.status, ok);
+    EXPECT_EQ(first.value, 5);
+}
+
 TEST(ReadInteger, TokenLongerThanTheBufferCostsNoMore) {
     const std::string zeros = std::string(3 * Reader::bufferSize, '0') + "5 ";
     Reader reader(ChunkedSource(zeros, zeros.size()));
@@ -261,11 +295,15 @@ TEST(ReadInteger, TokenLongerThanTheBufferCostsNoMore) {
     EXPECT_EQ(result.value, 5);
 }
 
+// A mark passed over at the start leaves the rest where the same input
+// without it would.
 TEST(ReadInteger, LeavesTheSeparatorAfterATokenUnconsumed) {
-    Reader reader(ChunkedSource("12 34 rest", 64));
-    ASSERT_EQ(reader.next().status, ok);
-    ASSERT_EQ(reader.next().status, ok);
-    EXPECT_EQ(reader.unconsumed(), std::string_view(" rest").size());
+    for (const std::string_view input : {"12 34 rest", "\xEF\xBB\xBF+12 34 rest"}) {
+        Reader reader(ChunkedSource(input, 64));
+        ASSERT_EQ(reader.next().status, ok);
+        ASSERT_EQ(reader.next().status, ok);
+        EXPECT_EQ(reader.unconsumed(), std::string_view(" rest").size());
+    }
 }
 
 struct FailureCase {

@@ -190,6 +190,74 @@ TEST(Describe, GivesTheSystemsTextAsOneLineWithoutItsFullStop) {
     EXPECT_EQ(describe({0xE0001234}), std::string_view("system error 3758101044"));
 }
 
+struct ReasonCase {
+    const char* name;
+    std::wstring_view message; // as the system gives it
+    UINT codePage;
+    std::string_view expected;
+};
+
+class ReasonFrom : public testing::TestWithParam<ReasonCase> {};
+
+// A diagnostic is one line, whatever the system's message holds, and it
+// always gives a reason.
+TEST_P(ReasonFrom, IsOneLineOrTheErrorsNumber) {
+    std::wstring message(GetParam().message);
+    std::array<char, 64> storage{};
+    const std::string_view reason = reasonFrom(message, {ERROR_ACCESS_DENIED}, GetParam().codePage, storage);
+    EXPECT_EQ(reason, GetParam().expected);
+}
+
+constexpr UINT noSuchCodePage = 54321;
+
+INSTANTIATE_TEST_SUITE_P(
+    Describe, ReasonFrom,
+    testing::Values(
+        ReasonCase{"line_end_and_full_stop", L"Access denied.\r\n", CP_ACP, "Access denied"},
+        ReasonCase{"several_lines", L"The first line.\r\nThe second.\r\n", CP_ACP,
+                   "The first line. The second"},
+        ReasonCase{"runs_of_white_space", L" Gone\t\t away  again ", CP_ACP, "Gone away again"},
+        ReasonCase{"letters_beyond_ascii", L"Acc\u00e8s refus\u00e9.\r\n", 1252, "Acc\xe8s refus\xe9"},
+        ReasonCase{"no_text", L"", CP_ACP, "system error 5"},
+        ReasonCase{"only_line_ends", L"\r\n.\r\n", CP_ACP, "system error 5"},
+        ReasonCase{"a_code_page_that_cannot_convert", L"Access denied.", noSuchCodePage, "system error 5"}),
+    RowName());
+
+// A message longer than the storage is cut to fit it, rather than lost.
+TEST(SystemMessage, CutsAMessageLongerThanItsStorage) {
+    std::array<wchar_t, 512> whole{};
+    const std::wstring wholeMessage(systemMessage(ERROR_ACCESS_DENIED, whole));
+    ASSERT_GT(wholeMessage.size(), 8U);
+    std::array<wchar_t, 8> cut{};
+    const std::wstring_view cutMessage = systemMessage(ERROR_ACCESS_DENIED, cut);
+    EXPECT_TRUE(cutMessage == wholeMessage.substr(0, cut.size()));
+    EXPECT_TRUE(systemMessage(0xE0001234, cut).empty());
+}
+
+struct ConsoleTextCase {
+    const char* name;
+    std::string_view text;
+    std::wstring_view expected;
+};
+
+class ConsoleTextOf : public testing::TestWithParam<ConsoleTextCase> {};
+
+// A console is written in UTF-16, in which it shows any character; no code
+// page could hold all of these. (Wine gives the tests no console, so the
+// branch that writes to one is not run; what it writes is tested here.)
+TEST_P(ConsoleTextOf, IsTheUtf8TextInUtf16) {
+    std::array<wchar_t, 32> storage{};
+    EXPECT_TRUE(consoleTextOf(GetParam().text, storage) == GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Describe, ConsoleTextOf,
+    testing::Values(ConsoleTextCase{"ascii", "read error: gone\n", L"read error: gone\n"},
+                    ConsoleTextCase{"accents", "Acc\xc3\xa8s refus\xc3\xa9", L"Acc\u00e8s refus\u00e9"},
+                    ConsoleTextCase{"cjk", "\xe6\x8b\x92\xe7\xbb\x9d", L"\u62d2\u7edd"},
+                    ConsoleTextCase{"beyond_the_basic_plane", "\xf0\x9f\x93\x81", L"\U0001F4C1"}),
+    RowName());
+
 // Once a Ctrl-Z has ended the input, the handle is not read again, however
 // much more it then has to give.
 TEST(ChannelSource, ReadsNothingMoreAfterACtrlZ) {
@@ -293,9 +361,8 @@ TEST(ChannelSource, WaitsForAnEmptyPipeInNoWaitMode) {
 }
 
 // Error text goes out in the code page of whoever reads it: the ANSI code
-// page for a pipe or a file, which is not the OEM one that a console of
-// western Europe shows. (The tests under wine have no console, and wine
-// cannot make them one.)
+// page for a pipe or a file. A console is given UTF-16, made from UTF-8;
+// the tests under wine have no console, and wine cannot make them one.
 TEST(CodePageOfText, IsTheAnsiOneForAPipeOrAFile) {
     const Pipe pipe = makePipe();
     EXPECT_EQ(codePageOfText(pipe.writing.get()), static_cast<UINT>(CP_ACP));
@@ -317,6 +384,68 @@ TEST(WriteBytes, WaitsOutAFullPipeInNoWaitMode) {
     EXPECT_TRUE(received == text);
 }
 
+struct PieceCase {
+    const char* name;
+    std::size_t largestTaken; // a write of more takes nothing, and says so as a success
+};
+
+class LargestPieceTaken : public testing::TestWithParam<PieceCase> {};
+
+// In no-wait mode a message pipe takes nothing of a write larger than it has
+// room for, and one larger than its whole buffer never goes: the writes are
+// made smaller until one is taken. Wine's pipes take any write, so the
+// writing is tested with a writer that behaves as Windows does.
+TEST_P(LargestPieceTaken, GetsEveryByteInOrderWithoutPausing) {
+    const std::string text = manyLines().substr(0, 5000);
+    std::string received;
+    const auto write = [&](const char* bytes, DWORD size, DWORD& written) {
+        written = size <= GetParam().largestTaken ? size : 0;
+        received.append(bytes, written);
+        return true;
+    };
+    pausesTaken().clear();
+    EXPECT_TRUE(writeInPieces(write, text.data(), text.size(), Pause(takeAPause)));
+    EXPECT_TRUE(received == text);
+    EXPECT_TRUE(pausesTaken().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(WriteBytes, LargestPieceTaken,
+                         testing::Values(PieceCase{"one_byte", 1}, PieceCase{"seven_bytes", 7},
+                                         PieceCase{"one_page", 4096}, PieceCase{"the_whole_text", 5000}),
+                         RowName());
+
+// Only a pipe that takes no single byte is full: that is waited out, and
+// the pauses start again from the shortest once the pipe takes bytes again.
+TEST(WriteBytes, PausesOnlyWhenNotEvenOneByteIsTaken) {
+    // Whether each write in turn takes nothing; those after take everything.
+    const std::vector<bool> refused = {true, true, true, true, true, false, true, true, true};
+    std::size_t call = 0;
+    std::string received;
+    const auto write = [&](const char* bytes, DWORD size, DWORD& written) {
+        written = call < refused.size() && refused[call] ? 0 : size;
+        ++call;
+        received.append(bytes, written);
+        return true;
+    };
+    pausesTaken().clear();
+    EXPECT_TRUE(writeInPieces(write, "abcd", 4, Pause(takeAPause)));
+    EXPECT_EQ(received, "abcd");
+    // 4, 2 and 1 byte are refused, and 1 byte twice more before "a" goes;
+    // then 3 and 1 byte, and 1 byte once more before "b".
+    EXPECT_EQ(pausesTaken(), (std::vector<DWORD>{1, 2, 4, 1, 2}));
+}
+
+// A write that fails ends the writing at once.
+TEST(WriteBytes, StopsAtAFailingWrite) {
+    int calls = 0;
+    const auto write = [&](const char* /*bytes*/, DWORD /*size*/, DWORD& written) {
+        written = 0;
+        return ++calls > 1;
+    };
+    EXPECT_FALSE(writeInPieces(write, "12", 2, Pause(takeAPause)));
+    EXPECT_EQ(calls, 1);
+}
+
 // A pipe in message mode fails a read that is given less room than the
 // message, yet hands over what fits: those bytes are input like any other.
 TEST(ChannelSource, KeepsEveryPartOfAMessageLongerThanItsBuffer) {
@@ -333,6 +462,37 @@ TEST(ChannelSource, KeepsEveryPartOfAMessageLongerThanItsBuffer) {
     }
     EXPECT_EQ(received, message);
 }
+
+struct PipeModeCase {
+    const char* name;
+    DWORD mode;
+};
+
+class EmptyMessage : public testing::TestWithParam<PipeModeCase> {};
+
+// A writer may send a message of no bytes: in the pipe's middle it is no end
+// of the input, which a pipe gives as a broken pipe instead.
+TEST_P(EmptyMessage, DoesNotEndTheInput) {
+    NamedPipe pipe = makeNamedPipe(PIPE_ACCESS_INBOUND, GetParam().mode);
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(pipe.client.get(), "3 1 2 ", 6, &written, nullptr));
+    ASSERT_TRUE(::WriteFile(pipe.client.get(), "", 0, &written, nullptr));
+    ASSERT_TRUE(::WriteFile(pipe.client.get(), "3 4", 3, &written, nullptr));
+    pipe.client.reset();
+    ChannelSource source(pipe.server.get(), takeAPause);
+    std::string received;
+    std::array<char, 64> buffer{};
+    for (std::ptrdiff_t count = 0; (count = source(buffer.data(), buffer.size())) > 0;) {
+        received.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+    EXPECT_EQ(received, "3 1 2 3 4");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChannelSource, EmptyMessage,
+    testing::Values(PipeModeCase{"message_mode", PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE},
+                    PipeModeCase{"no_wait_mode", PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_NOWAIT}),
+    RowName());
 
 // A pipe's server may disconnect its client: for the client that reads, the
 // input has ended, as when a writer closes its end.

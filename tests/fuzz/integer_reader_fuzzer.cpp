@@ -57,6 +57,15 @@ const BlockScan& scanFor(std::uint8_t first) {
 // The model's own view of the C locale's white space.
 constexpr std::string_view whitespace = " \t\n\v\f\r";
 
+// What a mark at the very start of the input gives: a UTF-8 one is passed
+// over, and a UTF-16 one ends the reading.
+bool startsAsUtf16(std::string_view& input) {
+    if (input.starts_with("\xEF\xBB\xBF")) {
+        input.remove_prefix(3);
+    }
+    return input.starts_with("\xFF\xFE") || input.starts_with("\xFE\xFF");
+}
+
 bool isSignAndDigits(std::string_view token) {
     if (!token.empty() && (token.front() == '+' || token.front() == '-')) {
         token.remove_prefix(1);
@@ -111,6 +120,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         size - 1);
 
     IntegerReader reader(ChunkedSource(rest, chunk, failAtEnd ? EIO : 0), scanFor(bytes[0]));
+    if (startsAsUtf16(rest)) {
+        const ReadResult read = reader.next();
+        if (read.status != ReadStatus::utf16Text) {
+            differ(1, read, {ReadStatus::utf16Text, 0});
+        }
+        return 0;
+    }
     for (std::size_t item = 1;; ++item) {
         const ReadResult read = reader.next();
         const std::size_t start = rest.find_first_not_of(whitespace);

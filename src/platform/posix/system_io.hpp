@@ -107,6 +107,11 @@ inline bool writeText(Channel descriptor, const char* text, std::size_t size) {
     return writeBytes(descriptor, text, size);
 }
 
+// Writes a line of text that describe's reasons are part of: on POSIX, text.
+inline bool writeDiagnostic(Channel descriptor, const char* text, std::size_t size) {
+    return writeText(descriptor, text, size);
+}
+
 // A byte source over a descriptor. Each call takes whatever the descriptor
 // has ready, up to size bytes, so a pipe fed by hand is read as soon as
 // anything arrives. Gives the count, 0 at the end, or -1 with the error for
