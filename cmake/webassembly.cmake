@@ -9,13 +9,16 @@ if(NOT STACK_ARRAY_WEB_PAGE)
     return()
 endif()
 
-# The page: the program's module, with the bindings that walk a run a value
-# at a time beside main, which the page calls itself, once per instance. The
-# page's files are copied beside it, so that the build folder is the site.
-target_sources(stack-array PRIVATE src/page_bindings.cpp)
-target_link_options(stack-array PRIVATE --bind -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createStackArray
-    -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=FS,callMain)
-set(STACK_ARRAY_PAGE_FILES web/index.html web/style.css web/app.js)
+# The page: the program's module, which tells each step of its run as it
+# takes it, run once per instance in a worker of the page. Its code is a file
+# of its own, stack-array.wasm, which the page compiles once and each worker
+# instantiates. The page's files are copied beside it, so that the build
+# folder is the site.
+target_sources(stack-array PRIVATE src/page_steps.cpp)
+target_compile_definitions(stack-array PRIVATE STACK_ARRAY_PAGE_STEPS)
+target_link_options(stack-array PRIVATE --bind -sSINGLE_FILE=0 -sMODULARIZE=1 -sEXPORT_NAME=createStackArray
+    -sENVIRONMENT=web,worker -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=FS,callMain)
+set(STACK_ARRAY_PAGE_FILES web/index.html web/style.css web/app.js web/steps.js web/drawing.js web/run_worker.js)
 foreach(page_file ${STACK_ARRAY_PAGE_FILES})
     configure_file(${page_file} ${PROJECT_BINARY_DIR} COPYONLY)
 endforeach()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "run_steps.hpp"
 #include "stack-array/stack_array.hpp"
 
 #include <cstdint>
@@ -14,6 +15,7 @@ constexpr int valueCount = 10;
 // failed: going on after a lost dump would only lose more of the output.
 inline bool feedValue(StackArray& stack, std::int32_t value) {
     if (stack.isFull()) {
+        run_steps::fullStackMet(stack);
         stack.print();
         // An empty stack's line is not flushed by print: flushing every dump
         // sends it as soon as the value that triggers it has come.
@@ -22,7 +24,9 @@ inline bool feedValue(StackArray& stack, std::int32_t value) {
             return false;
         }
         stack.clear();
+        run_steps::stackEmptied(stack);
     }
     stack.push(value);
+    run_steps::valuePushed(stack);
     return true;
 }

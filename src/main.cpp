@@ -1,6 +1,7 @@
 #include "channel_stream_buffer.hpp"
 #include "feed_value.hpp"
 #include "integer_reader.hpp"
+#include "run_steps.hpp"
 #include "stack-array/stack_array.hpp"
 #include "system_io.hpp"
 
@@ -111,6 +112,7 @@ std::optional<std::int32_t> readItem(StdinReader& reader, Item item) {
         reportWithSystemReason("read error", lastSystemError());
         break;
     }
+    run_steps::stoppedAt(item.number);
     return std::nullopt;
 }
 
@@ -142,7 +144,9 @@ int feedValues(StackArray& stack, StdinReader& reader, const ChannelStreamBuffer
         if (!value) {
             return EXIT_FAILURE;
         }
+        run_steps::itemRead(number, *value);
         if (!feedValue(stack, *value)) {
+            run_steps::stoppedAt(number);
             // A reader that went away has nothing more to hear.
             if (const std::optional<SystemError> failure = stdoutBuffer.failure();
                 failure && !isReaderGone(*failure)) {
@@ -160,8 +164,10 @@ void makeStack(std::optional<StackArray>& stack, std::int32_t capacity) {
     capacityBeingMade = capacity;
     try {
         stack.emplace(capacity);
+        run_steps::stackMade(*stack);
     } catch (const std::bad_alloc&) {
         reportNoMemoryFor(capacity);
+        run_steps::stoppedAt(capacityItem);
     }
     capacityBeingMade.reset();
 }
@@ -171,8 +177,10 @@ int run(StdinReader& reader, const ChannelStreamBuffer& stdoutBuffer) {
     if (!capacity) {
         return EXIT_FAILURE;
     }
+    run_steps::itemRead(capacityItem, *capacity);
     if (*capacity < 0) {
         Diagnostic() << "capacity: negative";
+        run_steps::stoppedAt(capacityItem);
         return EXIT_FAILURE;
     }
     std::optional<StackArray> stack;

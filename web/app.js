@@ -1,228 +1,411 @@
-// Runs the program, compiled to WebAssembly, on the input, and draws its
-// stack. Every figure drawn comes from the program's own code: its main for
-// what it writes, and its reader, stack and handling of a value, walked a
-// value at a time, for the steps. This file only draws.
-import createStackArray from './stack-array.js';
+// The page: takes the input from the text box, a file or the page's
+// address, runs the program on it in a worker, shows what it wrote, and
+// steps through the run as the program told it. The module is compiled once
+// per page load; each run instantiates it in a worker of its own, which Stop
+// ends.
+'use strict';
 
-// Up to this many free cells are drawn one by one; more are counted.
-const mostFreeCellsDrawn = 16;
+// Inputs up to this many bytes are kept in the page's address; an address
+// much longer than that is more than a link can be trusted to carry.
+const longestInputInALink = 4096;
+const linkPrefix = '#input=';
 
-const page = {
-  form: document.getElementById('run-form'),
-  input: document.getElementById('input'),
-  run: document.getElementById('run'),
-  stdout: document.getElementById('stdout'),
-  stderr: document.getElementById('stderr'),
-  status: document.getElementById('status'),
-  previous: document.getElementById('previous'),
-  next: document.getElementById('next'),
-  step: document.getElementById('step'),
-  drawing: document.getElementById('drawing'),
-  soFar: document.getElementById('so-far'),
-};
+const page = Object.fromEntries(
+  ['served-only', 'run-form', 'input', 'input-file', 'source', 'run', 'stop', 'copy-link', 'link-note',
+    'progress-row', 'progress', 'progress-text', 'stdout', 'stderr', 'status', 'outcome', 'steps', 'items',
+    'previous', 'next', 'play', 'pause', 'speed', 'motion-note', 'step', 'drawing', 'so-far']
+    .map((id) => [id.replace(/-(.)/g, (_, letter) => letter.toUpperCase()), document.getElementById(id)]),
+);
+const boxSource = page.source.textContent;
+const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
 
-// Runs main in a fresh instance of the module, since main runs once per
-// instance. Standard input, output and error are the program's bytes, taken
-// and given one at a time, so nothing it writes reaches the console.
-async function runProgram(text) {
-  const input = new TextEncoder().encode(text);
-  let position = 0;
-  const output = [];
-  const errors = [];
-  const module = await createStackArray({
-    preRun: [
-      (instance) =>
-        instance.FS.init(
-          () => (position < input.length ? input[position++] : null),
-          (byte) => output.push(byte & 0xff),
-          (byte) => errors.push(byte & 0xff),
-        ),
-    ],
-  });
-  const status = module.callMain([]);
-  const decoder = new TextDecoder();
-  return {
-    module,
-    stdout: decoder.decode(new Uint8Array(output)),
-    stderr: decoder.decode(new Uint8Array(errors)),
-    status,
-  };
+// --- The input -------------------------------------------------------------
+
+// What the next run reads: the text box, a file, or the bytes of a link.
+let chosen = { kind: 'box' };
+
+function byteCount(count) {
+  return count === 1 ? '1 byte' : `${count.toLocaleString('en')} bytes`;
 }
 
-// The stack as its interface shows it, its stored values read from the lines
-// print() writes, beside the capacity it was made with.
-function snapshot(walk) {
-  const cells = [...walk.printed().matchAll(/^Stack \[ \d+ \]= (-?\d+)$/gm)].map((line) => line[1]);
-  return {
-    capacity: walk.capacity(),
-    size: walk.getSize(),
-    top: walk.top(),
-    full: walk.isFull(),
-    empty: walk.isEmpty(),
-    cells,
-  };
+async function chosenBytes() {
+  if (chosen.kind === 'file') {
+    return new Uint8Array(await chosen.file.arrayBuffer());
+  }
+  if (chosen.kind === 'link') {
+    return chosen.bytes.slice();
+  }
+  return new TextEncoder().encode(page.input.value);
 }
 
-// Every step of the run: the stack once made, then one step a value, and,
-// where an item could not be read, a last step that stops at it.
-function walkThrough(module, text) {
-  const walk = new module.Walk(text);
-  try {
-    if (!walk.made()) {
-      return [{ kind: 'stopped', item: 'the capacity', soFar: '' }];
-    }
-    let state = snapshot(walk);
-    const steps = [{ kind: 'made', after: state, soFar: '' }];
-    let soFar = '';
-    for (let number = 1; number <= module.valueCount; number += 1) {
-      const before = state;
-      if (!walk.next()) {
-        steps.push({ kind: 'stopped', item: `value ${number}`, before, soFar });
-        break;
-      }
-      soFar += walk.written();
-      state = snapshot(walk);
-      steps.push({ kind: 'value', number, value: walk.value(), metFull: before.full, before, after: state, soFar });
-    }
-    return steps;
-  } finally {
-    walk.delete();
-  }
+function chooseFile(file) {
+  chosen = { kind: 'file', file };
+  page.source.textContent = `The input is the file ${file.name}, ${byteCount(file.size)}, read as it is. `
+    + 'Typing in the box above makes the text the input again.';
 }
 
-function element(tag, className, text) {
-  const made = document.createElement(tag);
-  if (className) {
-    made.className = className;
-  }
-  if (text !== undefined) {
-    made.textContent = text;
-  }
-  return made;
+function chooseTheBox() {
+  chosen = { kind: 'box' };
+  page.inputFile.value = '';
+  page.source.textContent = boxSource;
 }
 
-// One drawing of the stack: its cells bottom first, the top marked, and a
-// caption of what its interface says.
-function drawStack(title, state, arriving) {
-  const { capacity } = state;
-  const figure = element('figure', state.full ? 'stack full-stack' : 'stack');
-  Object.assign(figure.dataset, {
-    size: state.size,
-    top: state.top,
-    full: state.full,
-    empty: state.empty,
-  });
-  figure.append(element('h4', '', title));
-  if (arriving) {
-    figure.append(element('p', 'arriving', `Arriving: ${arriving.value}`));
-    if (arriving.metFull) {
-      figure.append(element('p', 'meets-full', 'It meets a full stack: the stack is written out and emptied.'));
+// --- The link ----------------------------------------------------------------
+
+const unreserved = /[A-Za-z0-9\-._~]/;
+
+// Every byte as it is: those a link may not hold as they are, CR, NUL and
+// those of 0x80 and above among them, as %XX.
+function encodeBytes(bytes) {
+  let text = '';
+  for (const byte of bytes) {
+    const character = String.fromCharCode(byte);
+    text += unreserved.test(character) ? character : `%${byte.toString(16).toUpperCase().padStart(2, '0')}`;
+  }
+  return text;
+}
+
+function decodeBytes(text) {
+  const bytes = [];
+  for (let index = 0; index < text.length; index += 1) {
+    const escaped = text[index] === '%' && /^[0-9A-Fa-f]{2}$/.test(text.slice(index + 1, index + 3));
+    if (escaped) {
+      bytes.push(parseInt(text.slice(index + 1, index + 3), 16));
+      index += 2;
+    } else {
+      bytes.push(...new TextEncoder().encode(text[index]));
     }
   }
-  const cells = element('ol', 'cells');
-  cells.setAttribute('aria-label', `Cells, bottom first, of ${capacity}`);
-  state.cells.forEach((value, index) => {
-    const isTop = index === state.cells.length - 1;
-    const cell = element('li', isTop ? 'used top' : 'used');
-    cell.dataset.value = value;
-    cell.append(element('span', 'index', `[${index}]`), element('span', 'value', value));
-    if (isTop) {
-      cell.append(element('span', 'top-mark', 'top'));
-    }
-    cells.append(cell);
-  });
-  const free = capacity - state.size;
-  if (free > mostFreeCellsDrawn) {
-    cells.append(element('li', 'free-count', `${free} free cells`));
+  return new Uint8Array(bytes);
+}
+
+// Keeps the input in the page's address, or says why it is left out.
+function keepInTheAddress(bytes) {
+  const url = new URL(window.location.href);
+  if (bytes.length <= longestInputInALink) {
+    url.hash = linkPrefix + encodeBytes(bytes);
+    page.linkNote.textContent = '';
   } else {
-    for (let index = state.size; index < capacity; index += 1) {
-      cells.append(element('li', 'free', `[${index}] free`));
-    }
+    url.hash = '';
+    page.linkNote.textContent = `This input, ${byteCount(bytes.length)}, is too long for a link: `
+      + 'the link opens the page without it.';
   }
-  figure.append(cells);
-  const says = [`getSize() = ${state.size} of ${capacity}`, `top() = ${state.top}`];
-  says.push(state.full ? 'full' : 'not full', state.empty ? 'empty' : 'not empty');
-  figure.append(element('figcaption', '', says.join(' · ')));
-  return figure;
+  window.history.replaceState(null, '', url.hash ? url.href : `${url.pathname}${url.search}`);
 }
 
-function describe(step, diagnostic) {
-  switch (step.kind) {
-    case 'made':
-      return `Capacity ${step.after.capacity}: the stack is made, empty${step.after.full ? ' and full at once' : ''}.`;
-    case 'value':
-      return step.metFull
-        ? `Value ${step.number}: ${step.value} meets a full stack, which is written out and emptied; then ${step.value} is pushed.`
-        : `Value ${step.number}: ${step.value} is pushed.`;
-    default:
-      return `Stopped at ${step.item}: ${diagnostic.trim()}`;
+async function copyLink() {
+  try {
+    await navigator.clipboard.writeText(window.location.href);
+    page.linkNote.textContent = `${page.linkNote.textContent.replace(/ ?Link copied\.$/, '')} Link copied.`.trim();
+  } catch {
+    page.linkNote.textContent = 'The browser would not copy the link: it is the address of this page.';
   }
 }
 
-function showStep(run, index) {
-  const step = run.steps[index];
-  page.step.textContent = describe(step, run.stderr);
-  page.drawing.dataset.step = index;
-  page.drawing.dataset.kind = step.kind;
-  const panels = element('div', 'panels');
-  if (step.kind === 'made') {
-    panels.append(drawStack('The stack', step.after));
-  } else if (step.kind === 'value') {
-    panels.append(drawStack('As the value arrives', step.before, step));
-    panels.append(drawStack('After', step.after));
-  } else if (step.before) {
-    panels.append(drawStack('The stack as it was', step.before));
-  }
-  page.drawing.replaceChildren(panels);
-  page.soFar.textContent = step.soFar;
-  // A button that is of no more use hands the keyboard's focus to the other.
-  const hadFocus = document.activeElement;
-  page.previous.disabled = index === 0;
-  page.next.disabled = index === run.steps.length - 1;
-  if (hadFocus === page.previous && page.previous.disabled && !page.next.disabled) {
-    page.next.focus();
-  } else if (hadFocus === page.next && page.next.disabled && !page.previous.disabled) {
-    page.previous.focus();
-  }
+// --- Runs --------------------------------------------------------------------
+
+let compiled = null;
+
+// The program's module, compiled once per page load.
+function compiledModule() {
+  compiled ??= fetch('stack-array.wasm')
+    .then((response) => {
+      if (!response.ok) {
+        throw new Error(`stack-array.wasm: ${response.status} ${response.statusText}`);
+      }
+      return response.arrayBuffer();
+    })
+    .then((code) => WebAssembly.compile(code));
+  return compiled;
 }
 
-let shown = null;
-let running = false;
+let running = null; // the run going on: its worker and its input's size
 
-// Run stays enabled, and keeps the keyboard's focus, while a run is made;
-// a second press meanwhile is ignored.
+function setBusy(busy) {
+  page.runForm.toggleAttribute('aria-busy', busy);
+  page.stop.setAttribute('aria-disabled', String(!busy));
+  page.progressRow.hidden = !busy;
+}
+
+function showProgress(read, total) {
+  page.progress.max = Math.max(total, 1);
+  page.progress.value = read;
+  page.progressText.textContent = `${read.toLocaleString('en')} of ${byteCount(total)}`;
+}
+
+function showResults(stdout, stderr, status, outcome) {
+  page.stdout.textContent = stdout;
+  page.stderr.textContent = stderr;
+  page.status.textContent = status;
+  page.outcome.textContent = outcome;
+  document.body.dataset.runs = Number(document.body.dataset.runs || 0) + 1;
+}
+
+function finished(data) {
+  running = null;
+  setBusy(false);
+  const decoder = new TextDecoder();
+  const run = { stdout: decoder.decode(data.stdout), stderr: decoder.decode(data.stderr), status: data.status };
+  const outcome = run.status === 0
+    ? 'The run ended with exit status 0.'
+    : `The run failed, with exit status ${run.status}: ${run.stderr.trim()}`;
+  showSteps(run, stepsOf(data.steps));
+  showResults(run.stdout, run.stderr, String(run.status), outcome);
+}
+
 async function runAndShow() {
   if (running) {
     return;
   }
-  running = true;
-  page.form.setAttribute('aria-busy', 'true');
+  running = { worker: null };
+  stopPlaying();
   try {
-    const text = page.input.value;
-    const run = await runProgram(text);
-    run.steps = walkThrough(run.module, text);
-    page.stdout.textContent = run.stdout;
-    page.stderr.textContent = run.stderr;
-    page.status.textContent = String(run.status);
-    shown = { run, index: 0 };
-    showStep(run, 0);
-    document.body.dataset.runs = Number(document.body.dataset.runs || 0) + 1;
-  } finally {
-    running = false;
-    page.form.removeAttribute('aria-busy');
+    const bytes = await chosenBytes();
+    const module = await compiledModule();
+    if (!running) {
+      return; // stopped while the input was read
+    }
+    keepInTheAddress(bytes);
+    const worker = new Worker('run_worker.js');
+    running = { worker, total: bytes.length, read: 0 };
+    setBusy(true);
+    showProgress(0, bytes.length);
+    worker.onmessage = ({ data }) => {
+      if (data.kind === 'progress') {
+        running.read = data.read;
+        showProgress(data.read, data.total);
+      } else if (data.kind === 'done') {
+        worker.terminate();
+        finished(data);
+      } else {
+        failed(data.message);
+      }
+    };
+    worker.onerror = (event) => {
+      event.preventDefault();
+      failed(event.message);
+    };
+    worker.postMessage({ module, input: bytes }, [bytes.buffer]);
+  } catch (error) {
+    failed(String(error));
   }
 }
 
-page.form.addEventListener('submit', (event) => {
-  event.preventDefault();
-  runAndShow();
-});
-page.previous.addEventListener('click', () => {
-  shown.index -= 1;
-  showStep(shown.run, shown.index);
-});
-page.next.addEventListener('click', () => {
-  shown.index += 1;
-  showStep(shown.run, shown.index);
-});
-page.run.disabled = false;
+function endTheRun() {
+  running?.worker?.terminate();
+  running = null;
+  setBusy(false);
+  clearSteps('The run was stopped before it ended: there is nothing to draw.');
+}
+
+function failed(message) {
+  endTheRun();
+  showResults('', '', 'none', `The page could not run the program: ${message}`);
+}
+
+function stop() {
+  if (!running || page.stop.getAttribute('aria-disabled') === 'true') {
+    return;
+  }
+  const { read, total } = running;
+  endTheRun();
+  showResults('', '', 'none: the run was stopped',
+    `The run was stopped, having read ${read.toLocaleString('en')} of ${byteCount(total)}.`);
+}
+
+// --- Steps -------------------------------------------------------------------
+
+const itemCount = 11; // the capacity and ten values
+let shown = null; // the run whose steps are drawn, and the step in view
+let playing = null;
+
+function isOff(button) {
+  return button.getAttribute('aria-disabled') === 'true';
+}
+
+function setOff(button, off) {
+  button.setAttribute('aria-disabled', String(off));
+}
+
+function clearSteps(words) {
+  stopPlaying();
+  shown = null;
+  page.items.replaceChildren();
+  page.drawing.replaceChildren();
+  page.soFar.replaceChildren();
+  page.step.textContent = words;
+  for (const button of [page.previous, page.next, page.play]) {
+    setOff(button, true);
+  }
+}
+
+function showSteps(run, steps) {
+  stopPlaying();
+  shown = { run, steps, index: 0 };
+  const items = [];
+  for (let item = 0; item < itemCount; item += 1) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = itemLabel(steps[item], item);
+    setOff(button, item >= steps.length);
+    button.addEventListener('click', () => {
+      if (!isOff(button)) {
+        goTo(item);
+      }
+    });
+    const entry = document.createElement('li');
+    entry.append(button);
+    items.push(entry);
+  }
+  page.items.replaceChildren(...items);
+  showStep();
+}
+
+function showStep() {
+  const { run, steps, index } = shown;
+  const step = steps[index];
+  const isLast = index === steps.length - 1;
+  page.step.textContent = wordsFor(step, isLast, run);
+  page.drawing.dataset.step = index;
+  page.drawing.dataset.kind = step.kind;
+  page.drawing.replaceChildren(drawStep(step));
+  page.soFar.replaceChildren(...drawLinesSoFar(step));
+  page.items.querySelectorAll('button').forEach((button, item) => {
+    if (item === index) {
+      button.setAttribute('aria-current', 'step');
+      // Where the items scroll sideways, the current one is kept in view.
+      const left = button.offsetLeft - page.items.offsetLeft;
+      const right = left + button.offsetWidth;
+      page.items.scrollLeft = Math.min(left, Math.max(page.items.scrollLeft, right - page.items.clientWidth));
+    } else {
+      button.removeAttribute('aria-current');
+    }
+  });
+  // The buttons are only marked as of no use at either end, never
+  // disabled, so that the keyboard's focus stays where the person put it.
+  setOff(page.previous, index === 0);
+  setOff(page.next, isLast);
+  setOff(page.play, isLast || playing !== null || reducedMotion.matches);
+  setOff(page.pause, playing === null);
+  if (isLast) {
+    stopPlaying();
+  }
+}
+
+function goTo(index) {
+  if (!shown || index < 0 || index >= shown.steps.length || index === shown.index) {
+    return;
+  }
+  shown.index = index;
+  showStep();
+  // The controls stay at the top of the view; the drawing is brought up
+  // under them, where a step on a narrow screen would leave it below.
+  const drawing = page.drawing.getBoundingClientRect();
+  if (drawing.top > window.innerHeight * 0.6 || drawing.bottom < 0) {
+    page.steps.scrollIntoView({ block: 'start' });
+  }
+}
+
+function step(by) {
+  if (shown) {
+    goTo(shown.index + by);
+  }
+}
+
+function stopPlaying() {
+  if (playing !== null) {
+    window.clearInterval(playing);
+    playing = null;
+    if (shown) {
+      showStep();
+    }
+  }
+}
+
+function play() {
+  if (!shown || isOff(page.play)) {
+    return;
+  }
+  playing = window.setInterval(() => step(1), Number(page.speed.value));
+  showStep();
+}
+
+function followMotionSetting() {
+  page.motionNote.hidden = !reducedMotion.matches;
+  if (reducedMotion.matches) {
+    stopPlaying();
+  }
+  if (shown) {
+    showStep();
+  }
+}
+
+// --- Wiring ------------------------------------------------------------------
+
+const keys = { ArrowLeft: () => step(-1), ArrowRight: () => step(1), Home: () => goTo(0),
+  End: () => shown && goTo(shown.steps.length - 1) };
+
+function wire() {
+  page.runForm.addEventListener('submit', (event) => {
+    event.preventDefault();
+    runAndShow();
+  });
+  page.input.addEventListener('input', chooseTheBox);
+  page.inputFile.addEventListener('change', () => page.inputFile.files[0] && chooseFile(page.inputFile.files[0]));
+  document.addEventListener('dragover', (event) => event.preventDefault());
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    if (event.dataTransfer.files[0]) {
+      chooseFile(event.dataTransfer.files[0]);
+    }
+  });
+  page.stop.addEventListener('click', stop);
+  page.copyLink.addEventListener('click', copyLink);
+  page.previous.addEventListener('click', () => !isOff(page.previous) && step(-1));
+  page.next.addEventListener('click', () => !isOff(page.next) && step(1));
+  page.play.addEventListener('click', play);
+  page.pause.addEventListener('click', stopPlaying);
+  page.steps.addEventListener('keydown', (event) => {
+    const move = keys[event.key];
+    if (move && event.target !== page.speed && !event.altKey && !event.ctrlKey && !event.metaKey) {
+      event.preventDefault();
+      move();
+    }
+  });
+  reducedMotion.addEventListener('change', followMotionSetting);
+  followMotionSetting();
+}
+
+// A browser that will not start a worker from a file says so at once; the
+// page then tells how to serve it, since it cannot run otherwise.
+function canStartWorkers() {
+  try {
+    new Worker('run_worker.js').terminate();
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+function start() {
+  if (window.location.protocol === 'file:' && !canStartWorkers()) {
+    page.servedOnly.hidden = false;
+    page.servedOnly.textContent = 'This browser will not run the page from a file. Serve its folder and '
+      + 'open it over HTTP, for instance with "python3 -m http.server --bind 127.0.0.1" in the folder, '
+      + 'then http://127.0.0.1:8000/.';
+    return;
+  }
+  wire();
+  clearSteps('Run the program to step through it.');
+  page.run.disabled = false;
+  if (window.location.hash.startsWith(linkPrefix)) {
+    const bytes = decodeBytes(window.location.hash.slice(linkPrefix.length));
+    page.input.value = new TextDecoder().decode(bytes);
+    chosen = { kind: 'link', bytes };
+    page.source.textContent = `The input is the link's, ${byteCount(bytes.length)}, as it is. `
+      + 'Typing in the box above makes the text the input again.';
+    runAndShow();
+  }
+}
+
+start();

@@ -1,13 +1,18 @@
 """The web page in headless Chromium: what it shows of a run against what the
-native program writes, its drawing of the stack step by step, its accessible
-names, and that it keeps to itself: nothing on the browser's console, no
-request to any host but the local server.
+native program writes, byte for byte, with the input given as a file; its
+drawing of the one run the program made, step by step; a run in the
+background, which Stop ends; the link that carries an input; the page opened
+from the disk; its accessibility, measured by axe-core in both colour
+schemes; and that it keeps to itself under its Content-Security-Policy:
+nothing on the browser's console, no request to any host but the local
+server.
 
-browser_test.py SITE HARNESS PROGRAM CHROMIUM CHROMEDRIVER SCREENSHOTS
+browser_test.py SITE HARNESS PROGRAM CHROMIUM CHROMEDRIVER AXE SCREENSHOTS
   SITE         the folder that is served: the page beside the program's module
   HARNESS      the native end-to-end harness, which prints the golden rows
   PROGRAM      the native program, run on the same inputs
   CHROMIUM, CHROMEDRIVER  the browser and its driver
+  AXE          axe-core's script, axe.min.js
   SCREENSHOTS  where a screenshot of each drawing case goes
 """
 
@@ -16,33 +21,58 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import unittest
 import urllib.parse
 from pathlib import Path
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
-SITE, HARNESS, PROGRAM, CHROMIUM, CHROMEDRIVER, SCREENSHOTS = sys.argv[1:7]
-del sys.argv[1:7]
+SITE, HARNESS, PROGRAM, CHROMIUM, CHROMEDRIVER, AXE, SCREENSHOTS = sys.argv[1:8]
+del sys.argv[1:8]
 
-# A run, start-up of a fresh module instance included, takes well under this.
+# A run, start-up of a fresh module instance and a 100 MB file included,
+# takes well under this.
 STATE_TIMEOUT = 60
 
-# Golden rows that a text box cannot carry, or whose result the browser
-# cannot share with the native program, with why.
+# Golden rows whose result the browser cannot share with the native
+# program, with why.
 LEFT_OUT = {
-    "any_whitespace_separates_items": "a text box turns its CR into LF",
     "capacity_2000000000_succeeds_and_writes_nothing":
         "a WebAssembly memory holds 2 GiB at most; the drawing cases show its failure",
 }
 
+MEBIBYTE = 1 << 20
 
-def is_text(data):
-    return b"\r" not in data and b"\0" not in data and all(byte < 0x80 for byte in data)
+# Counts, for the tests, the messages each of the page's workers sends, and
+# whether the page ended it; it is set up before the page's own scripts run.
+WORKER_WATCH = """
+window.workersSeen = [];
+const PageWorker = window.Worker;
+window.Worker = class extends PageWorker {
+  constructor(...made) {
+    super(...made);
+    const seen = { messages: 0, messagesAfterTheEnd: 0, ended: false };
+    window.workersSeen.push(seen);
+    this.addEventListener('message', () => {
+      seen.messages += 1;
+      if (seen.ended) {
+        seen.messagesAfterTheEnd += 1;
+      }
+    });
+    this.seen = seen;
+  }
+  terminate() {
+    this.seen.ended = true;
+    super.terminate();
+  }
+};
+"""
 
 
 def plain_rows():
@@ -69,13 +99,13 @@ def start_server():
     return server, f"127.0.0.1:{match.group(1)}"
 
 
-def start_browser():
+def start_browser(*flags):
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     for flag in ["--headless", "--no-first-run", "--disable-background-networking", "--disable-component-update",
                  "--disable-sync", "--disable-default-apps", "--disable-domain-reliability",
                  "--disable-client-side-phishing-detection", "--no-pings",
-                 "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1", "--window-size=800,2400"]:
+                 "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1", "--window-size=1280,800", *flags]:
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
@@ -83,27 +113,54 @@ def start_browser():
     return webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
 
 
+def stack(cells, capacity, full=None, title=None):
+    """A stack as the drawing shows it, holding cells, of the capacity."""
+    free = ([f"[{index}] free" for index in range(len(cells), capacity)] if capacity - len(cells) <= 16
+            else [f"{capacity - len(cells)} free cells"])
+    drawn = {"cells": [str(cell) for cell in cells], "top": [str(cells[-1])] if cells else [],
+             "full": len(cells) == capacity if full is None else full, "free": free}
+    if title is not None:
+        drawn["title"] = title
+    return drawn
+
+
+def dump(cells):
+    return "".join(f"Stack [ {index} ]= {value}\n" for index, value in enumerate(cells))
+
+
 class Page(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.server, cls.host = start_server()
+        cls.files = tempfile.TemporaryDirectory()
         try:
             cls.browser = start_browser()
         except Exception:
             cls.server.kill()
             raise
-        cls.browser.get(f"http://{cls.host}/")
-        cls.wait_until(lambda browser: browser.find_element(By.ID, "run").is_enabled())
+        cls.browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": WORKER_WATCH})
+        cls.browser.execute_cdp_cmd("Browser.grantPermissions", {
+            "origin": f"http://{cls.host}", "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        cls.load()
 
     @classmethod
     def tearDownClass(cls):
         cls.browser.quit()
         cls.server.kill()
         cls.server.wait()
+        cls.files.cleanup()
+
+    @classmethod
+    def load(cls, address="/"):
+        cls.browser.get(f"http://{cls.host}{address}")
+        cls.wait_until(lambda browser: browser.find_element(By.ID, "run").is_enabled())
 
     @classmethod
     def wait_until(cls, state):
         WebDriverWait(cls.browser, STATE_TIMEOUT).until(state)
+
+    def setUp(self):
+        self.browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
 
     def tearDown(self):
         self.expect_a_quiet_console()
@@ -114,37 +171,80 @@ class Page(unittest.TestCase):
             self.assertNotEqual(entry["level"], "SEVERE", entry["message"])
             self.assertNotIn("stack-array:", entry["message"], "a diagnostic reached the console")
 
-    def expect_only_local_requests(self):
+    def requests(self):
+        """The addresses the page asked for since the last look."""
+        asked = []
         for entry in self.browser.get_log("performance"):
             message = json.loads(entry["message"])["message"]
-            if message["method"] != "Network.requestWillBeSent":
-                continue
-            url = urllib.parse.urlsplit(message["params"]["request"]["url"])
+            if message["method"] == "Network.requestWillBeSent":
+                asked.append(urllib.parse.urlsplit(message["params"]["request"]["url"]))
+        return asked
+
+    def expect_only_local_requests(self):
+        for url in self.requests():
             if url.scheme != "data":
                 self.assertEqual((url.scheme, url.netloc), ("http", self.host), url.geturl())
 
     def named(self, role, name):
         """The one element of the role whose accessible name is name."""
-        found = [element for element in self.browser.find_elements(By.CSS_SELECTOR, "textarea, button, [role]")
+        found = [element for element in self.browser.find_elements(By.CSS_SELECTOR, "textarea, button, input, [role]")
                  if element.aria_role == role and element.accessible_name == name]
         self.assertEqual(len(found), 1, f"{role} named {name!r}")
         return found[0]
 
+    def runs(self):
+        return self.browser.execute_script("return document.body.dataset.runs || '0'")
+
     def press_enter_and_await_the_run(self, button):
         """Presses Enter on the button, and waits until the page has shown the run it starts."""
-        runs = self.browser.execute_script("return document.body.dataset.runs || '0'")
+        runs = self.runs()
         button.send_keys(Keys.ENTER)
-        self.wait_until(lambda browser: browser.execute_script("return document.body.dataset.runs") != runs)
+        self.wait_until(lambda browser: self.runs() != runs)
 
     def run_page(self, text):
         """Runs the page on text, put into the box, and waits for its results."""
         box = self.named("textbox", "Input")
-        box.clear()
-        self.browser.execute_script("arguments[0].value = arguments[1]", box, text)
+        self.browser.execute_script(
+            "arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))", box, text)
+        self.press_enter_and_await_the_run(self.named("button", "Run"))
+
+    def file_holding(self, name, data):
+        path = Path(self.files.name) / name
+        path.write_bytes(data)
+        return path
+
+    def choose_file(self, path):
+        self.browser.find_element(By.ID, "input-file").send_keys(str(path))
+        self.wait_until(lambda browser: path.name in browser.find_element(By.ID, "source").text)
+
+    def run_file(self, name, data):
+        """Runs the page on data, given as the file chosen, and waits for its results."""
+        self.choose_file(self.file_holding(name, data))
         self.press_enter_and_await_the_run(self.named("button", "Run"))
 
     def shown(self, name):
         return self.named("region", name).get_attribute("textContent")
+
+    def results(self):
+        return self.shown("Standard output"), self.shown("Standard error"), self.shown("Exit status")
+
+    def step_text(self):
+        return self.browser.find_element(By.ID, "step").text
+
+    def outcome(self):
+        outcome = self.browser.find_element(By.ID, "outcome")
+        self.assertEqual(outcome.aria_role, "status", "the outcome is not announced")
+        return outcome.text
+
+    def press(self, key):
+        """Presses the key where the keyboard's focus is, as a person would."""
+        ActionChains(self.browser).send_keys(key).perform()
+
+    def focused(self):
+        return self.browser.switch_to.active_element.accessible_name
+
+    def is_off(self, button):
+        return button.get_attribute("aria-disabled") == "true"
 
     def test_every_result_is_what_the_native_program_writes(self):
         rows = plain_rows()
@@ -153,128 +253,383 @@ class Page(unittest.TestCase):
             with self.subTest(name):
                 if name in LEFT_OUT:
                     continue
-                self.assertTrue(is_text(data), f"{name} holds bytes a text box cannot, and must be left out")
-                self.run_page(data.decode())
-                shown = (self.shown("Standard output"), self.shown("Standard error"), self.shown("Exit status"))
-                self.assertEqual(shown, native_run(data))
+                self.run_file(f"{name}.txt", data)
+                stdout, stderr, status = native_run(data)
+                self.assertEqual(self.results(), (stdout, stderr, status))
+                # The drawing is of the same run: its last step ends as the run did.
+                last = self.browser.find_elements(By.CSS_SELECTOR, "#items button:not([aria-disabled='true'])")[-1]
+                last.click()
+                if status == "0":
+                    self.assertIn("The run has ended, with exit status 0", self.step_text())
+                else:
+                    self.assertIn(f"{stderr.strip()} The run ended with exit status {status}.", self.step_text())
+                    self.assertIn(stderr.strip(), self.outcome())
 
     def drawing(self):
         """What the drawing shows now: each stack drawn, as its cells and what it says."""
         stacks = []
         for figure in self.browser.find_elements(By.CSS_SELECTOR, "#drawing figure"):
-            cells = [cell.get_attribute("data-value")
-                     for cell in figure.find_elements(By.CSS_SELECTOR, "li.used")]
+            cells = [cell.get_attribute("data-value") for cell in figure.find_elements(By.CSS_SELECTOR, "li.used")]
             tops = [cell.get_attribute("data-value") for cell in figure.find_elements(By.CSS_SELECTOR, "li.top")]
             free = [cell.text for cell in figure.find_elements(By.CSS_SELECTOR, "li.free, li.free-count")]
             stacks.append({"cells": cells, "top": tops, "full": figure.get_attribute("data-full") == "true",
-                           "free": free})
+                           "free": free, "title": figure.find_element(By.CSS_SELECTOR, ".title").text})
         return stacks
+
+    def lines_so_far(self):
+        """The lines written so far, and those of them that the step wrote."""
+        so_far = self.browser.find_element(By.ID, "so-far")
+        marked = "".join(mark.get_attribute("textContent")
+                         for mark in so_far.find_elements(By.CSS_SELECTOR, "mark"))
+        return so_far.get_attribute("textContent"), marked
 
     def step_through(self, case, text, expected_steps):
         self.run_page(text)
         next_button = self.named("button", "Next value")
-        for index, (step_text, stacks, so_far) in enumerate(expected_steps):
+        for index, (step_text, stacks, so_far, marked) in enumerate(expected_steps):
             if index > 0:
-                self.assertTrue(next_button.is_enabled(), f"step {index}")
+                self.assertFalse(self.is_off(next_button), f"step {index}")
                 next_button.send_keys(Keys.ENTER)
-            self.assertIn(step_text, self.browser.find_element(By.ID, "step").text, f"step {index}")
-            self.assertEqual(self.drawing(), stacks, f"step {index}")
-            self.assertEqual(self.shown("Lines written so far"), so_far, f"step {index}")
-        self.assertFalse(next_button.is_enabled(), "stepping goes past the last step")
+            self.assertIn(step_text, self.step_text(), f"step {index}")
+            drawn = self.drawing()
+            for stack_drawn, expected in zip(drawn, stacks):
+                if "title" not in expected:
+                    del stack_drawn["title"]
+            self.assertEqual(drawn, stacks, f"step {index}")
+            self.assertEqual(self.lines_so_far(), (so_far, marked), f"step {index}")
+        self.assertTrue(self.is_off(next_button), "stepping goes past the last step")
         Path(SCREENSHOTS).mkdir(parents=True, exist_ok=True)
         self.browser.find_element(By.ID, "steps").screenshot(str(Path(SCREENSHOTS) / f"{case}.png"))
 
     def test_the_drawing_steps_through_every_value(self):
-        def stack(cells, capacity, full=None):
-            free = [f"[{index}] free" for index in range(len(cells), capacity)]
-            return {"cells": [str(cell) for cell in cells], "top": [str(cells[-1])] if cells else [],
-                    "full": len(cells) == capacity if full is None else full, "free": free}
-
-        def dump(cells):
-            return "".join(f"Stack [ {index} ]= {value}\n" for index, value in enumerate(cells))
-
-        # Capacity 3: the example, where values 4, 7 and 10 meet a full stack.
-        steps = [("Capacity 3: the stack is made, empty.", [stack([], 3)], "")]
+        # Capacity 3: the example, where values 4, 7 and 10 meet a full stack,
+        # which is written out, drawn emptied, and pushed onto.
+        steps = [("Capacity 3: the stack is made, empty.", [stack([], 3, title="The stack")], "", "")]
         cells, so_far = [], ""
         for value in range(1, 11):
             before = list(cells)
             if len(cells) == 3:
-                so_far += dump(cells)
+                written = dump(cells)
+                drawn = [stack(before, 3, title="As the value arrives"),
+                         stack([], 3, title="Written out and emptied"), stack([value], 3, title="After")]
+                said = f"Value {value}: {value} meets a full stack, which is written out and emptied"
                 cells = []
+            else:
+                written = ""
+                drawn = [stack(before, 3), stack(before + [value], 3)]
+                said = f"Value {value}: {value} is pushed."
             cells.append(value)
-            said = "meets a full stack" if len(before) == 3 else "is pushed"
-            steps.append((f"Value {value}: {value} {said}", [stack(before, 3), stack(cells, 3)], so_far))
+            so_far += written
+            steps.append((said, drawn, so_far, written))
+        steps[-1] = (steps[-1][0] + "; then 10 is pushed. The run has ended, with exit status 0: "
+                     "1 value is left in the stack, never written.", *steps[-1][1:])
         with self.subTest("capacity_3"):
             self.step_through("capacity_3", "3 1 2 3 4 5 6 7 8 9 10", steps)
 
-        # Capacity 0: the stack is empty and full at once, and every value meets it full.
+        # Capacity 0: the stack is empty and full at once, and every value
+        # meets it full; nothing is ever left in it.
         empty_and_full = stack([], 0)
-        steps = [("empty and full at once", [empty_and_full], "")]
-        steps += [(f"Value {value}: {value} meets a full stack", [empty_and_full, empty_and_full],
-                   "The Stack is empty\n" * value) for value in range(1, 11)]
+        steps = [("empty and full at once", [empty_and_full], "", "")]
+        steps += [(f"Value {value}: {value} meets a full stack", [empty_and_full] * 3,
+                   "The Stack is empty\n" * value, "The Stack is empty\n") for value in range(1, 11)]
+        steps[-1] = ("0 values are left in the stack, never written.", *steps[-1][1:])
         with self.subTest("capacity_0"):
             self.step_through("capacity_0", "0 1 2 3 4 5 6 7 8 9 10", steps)
 
-        # An error: stepping stops at the item named, with the stack as it was before it.
-        steps = [("Capacity 2", [stack([], 2)], ""),
-                 ("Value 1: 1 is pushed", [stack([], 2), stack([1], 2)], ""),
-                 ("Value 2: 2 is pushed", [stack([1], 2), stack([1, 2], 2)], ""),
-                 ("Stopped at value 3: stack-array: value 3: not an integer", [stack([1, 2], 2)], "")]
+        # An error: stepping stops at the item named, with the stack as it
+        # was before it, in the diagnostic's words.
+        steps = [("Capacity 2", [stack([], 2)], "", ""),
+                 ("Value 1: 1 is pushed", [stack([], 2), stack([1], 2)], "", ""),
+                 ("Value 2: 2 is pushed", [stack([1], 2), stack([1, 2], 2)], "", ""),
+                 ("Stopped at value 3: stack-array: value 3: not an integer The run ended with exit status 1.",
+                  [stack([1, 2], 2, title="The stack as it was")], "", "")]
         with self.subTest("not_an_integer"):
             self.step_through("not_an_integer", "2 1 2 x 4", steps)
 
-        # A large capacity: the used cells are drawn, and the free ones counted.
-        def large(cells):
-            return {"cells": [str(cell) for cell in cells], "top": [str(cells[-1])] if cells else [],
-                    "full": False, "free": [f"{300000000 - len(cells)} free cells"]}
-        steps = [("Capacity 300000000", [large([])], "")]
-        steps += [(f"Value {value}: {value} is pushed", [large(range(1, value)), large(range(1, value + 1))], "")
-                  for value in range(1, 11)]
+        # Negative values in a large stack: the used cells are drawn, and
+        # the free ones counted.
+        values = [-5, -2147483648, 3, 4, 5, 6, 7, 8, 9, 10]
+        steps = [("Capacity 300000000", [stack([], 300000000)], "", "")]
+        steps += [(f"Value {number}: {values[number - 1]} is pushed",
+                   [stack(values[:number - 1], 300000000), stack(values[:number], 300000000)], "", "")
+                  for number in range(1, 11)]
         with self.subTest("capacity_300000000"):
-            self.step_through("capacity_300000000", "300000000 1 2 3 4 5 6 7 8 9 10", steps)
+            self.step_through("capacity_300000000", "300000000 " + " ".join(map(str, values)), steps)
 
         # More than the memory can hold: the program's own diagnostic, and no stack.
-        steps = [("Stopped at the capacity: stack-array: capacity 536870911: cannot allocate memory", [], "")]
+        steps = [("Stopped at the capacity: stack-array: capacity 536870911: cannot allocate memory", [], "", "")]
         with self.subTest("capacity_536870911"):
             self.step_through("capacity_536870911", "536870911 1 2 3 4 5 6 7 8 9 10", steps)
             self.assertEqual(self.shown("Exit status"), "1")
 
-    def test_it_fits_a_phones_width(self):
-        size = self.browser.get_window_size()
-        self.browser.set_window_size(360, 800)
-        try:
-            for text in ["300000000 -2147483648 2 3 4 5 6 7 8 9 10", "0 1 2 3 4 5 6 7 8 9 10"]:
-                with self.subTest(text):
-                    self.run_page(text)
-                    self.named("button", "Next value").send_keys(Keys.ENTER)
-                    overflow = self.browser.execute_script(
-                        "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
-                    self.assertLessEqual(overflow, 0, "the page is wider than the phone")
-        finally:
-            self.browser.set_window_size(size["width"], size["height"])
+    def test_free_cells_are_drawn_up_to_sixteen_and_counted_beyond(self):
+        for capacity, free in [(16, [f"[{index}] free" for index in range(16)]), (17, ["17 free cells"])]:
+            with self.subTest(capacity):
+                self.run_page(f"{capacity} 1 2 3 4 5 6 7 8 9 10")
+                self.assertEqual(self.drawing()[0]["free"], free)
+                self.assertIn("top() = -100000 (-100000 is the value the class gives for an empty stack)",
+                              self.browser.find_element(By.CSS_SELECTOR, "#drawing .says").text)
+                self.named("button", "Next value").send_keys(Keys.ENTER)
+                self.assertEqual(len(self.drawing()[1]["free"]), 15 if capacity == 16 else 16)
+                self.assertNotIn("-100000", self.browser.find_elements(By.CSS_SELECTOR, "#drawing .says")[1].text)
+
+    def test_the_drawing_is_of_the_one_run_the_program_made(self):
+        # Much to read after the values: the drawing is of the run that the
+        # results are of, to its end, however large the stack.
+        spaces = b" " * (20 * MEBIBYTE)
+        self.run_file("large_capacity_and_spaces.txt", b"525000000 1 2 3 4 5 6 7 8 9 10" + spaces)
+        self.assertEqual(self.results(), ("", "", "0"))
+        self.named("button", "value 10: 10").send_keys(Keys.ENTER)
+        self.assertIn("The run has ended, with exit status 0: 10 values are left in the stack, never written.",
+                      self.step_text())
+        self.assertEqual(self.drawing()[1]["free"], ["524999990 free cells"])
+        # A stack too large to be made: the drawing stops where the program
+        # did, and says why.
+        self.run_file("too_large_capacity_and_spaces.txt", b"536870911 1 2 3 4 5 6 7 8 9 10" + spaces)
+        diagnostic = "stack-array: capacity 536870911: cannot allocate memory"
+        self.assertEqual(self.results(), ("", diagnostic + "\n", "1"))
+        self.assertEqual(self.step_text(), f"Stopped at the capacity: {diagnostic} The run ended with exit status 1.")
+        self.assertEqual(self.outcome(), f"The run failed, with exit status 1: {diagnostic}")
+        self.assertEqual(self.drawing(), [])
+        # A negative capacity is read, yet makes no stack.
+        self.run_page("-4 1 2 3 4 5 6 7 8 9 10")
+        self.assertEqual(self.step_text(),
+                         "Stopped at the capacity: stack-array: capacity: negative The run ended with exit status 1.")
+        self.assertEqual(self.browser.find_element(By.CSS_SELECTOR, "#items button").text, "capacity: stopped here")
+
+    def watch_the_first_progress(self, script):
+        """Has the page run script at the first progress a worker tells, in the task that shows it."""
+        self.browser.execute_script("""
+            const progress = document.getElementById('progress-text');
+            window.order = [];
+            const watcher = new MutationObserver(() => {
+              if (/^[1-9]/.test(progress.textContent)) {
+                watcher.disconnect();
+                window.order.push('progress');
+            """ + script + """
+              }
+            });
+            watcher.observe(progress, { childList: true, characterData: true, subtree: true });
+            new MutationObserver(() => window.order.push('run shown'))
+              .observe(document.body, { attributeFilter: ['data-runs'] });
+        """)
+
+    def test_the_page_answers_during_a_run_and_stop_ends_it(self):
+        large = self.file_holding("large.txt", b"3 1 2 3 4 5 6 7 8 9 " + b" " * (100 * MEBIBYTE) + b"10\n")
+        self.run_page("2 1 2 3 4 5 6 7 8 9 10")
+        # A click on the steps of the last run is answered while the program
+        # reads the large file, before its run is shown.
+        self.choose_file(large)
+        self.watch_the_first_progress("""
+                document.getElementById('next').click();
+                window.order.push(document.getElementById('step').textContent);
+        """)
+        self.press_enter_and_await_the_run(self.named("button", "Run"))
+        self.assertEqual(self.browser.execute_script("return window.order"),
+                         ["progress", "Value 1: 1 is pushed.", "run shown"])
+        self.assertEqual(self.shown("Exit status"), "0")
+        # Stop ends the worker: it tells nothing more, and no result is shown.
+        self.watch_the_first_progress("document.getElementById('stop').click();")
+        self.named("button", "Run").send_keys(Keys.ENTER)
+        self.wait_until(lambda browser: browser.execute_script("return window.order.length") > 0)
+        self.assertEqual(self.shown("Exit status"), "none: the run was stopped")
+        self.assertRegex(self.outcome(), r"^The run was stopped, having read [\d,]+ of 104,857,623 bytes\.$")
+        self.assertIn("The run was stopped before it ended", self.step_text())
+        # The stopped worker sent nothing after; a run after it still runs.
+        self.run_page("1 1 2 3 4 5 6 7 8 9 10")
+        seen = self.browser.execute_script("return window.workersSeen")
+        self.assertTrue(all(worker["ended"] and worker["messagesAfterTheEnd"] == 0 for worker in seen), seen)
+
+    def test_the_module_is_compiled_once_a_page_load(self):
+        self.requests()
+        self.load()
+        for text in ["1 1 2 3 4 5 6 7 8 9 10", "2 1 2 3 4 5 6 7 8 9 10"]:
+            self.run_page(text)
+        fetched = [url.path for url in self.requests() if url.path.endswith(".wasm")]
+        self.assertEqual(fetched, ["/stack-array.wasm"])
+
+    def test_a_link_carries_the_input_byte_for_byte(self):
+        # Each of the mark, the CR and the NUL changes the result if lost.
+        data = b"\xef\xbb\xbf2 1\r2 3 4 5 6 7 8 9 10\x00"
+        self.run_file("bytes.txt", data)
+        link = self.browser.current_url
+        self.named("button", "Copy link").click()
+        self.wait_until(lambda browser: "Link copied." in browser.find_element(By.ID, "link-note").text)
+        self.assertEqual(self.browser.execute_script("return navigator.clipboard.readText()"), link)
+        # The link opens the page, which runs the input it carries.
+        self.browser.get("about:blank")
+        self.browser.get(link)
+        self.wait_until(lambda browser: self.runs() == "1")
+        self.assertEqual(self.results(), native_run(data))
+        # An input too long for an address is left out of the link.
+        self.run_file("long.txt", b"1 1 2 3 4 5 6 7 8 9 10" + b" " * 5000)
+        self.assertEqual(urllib.parse.urlsplit(self.browser.current_url).fragment, "")
+        self.assertIn("This input, 5,022 bytes, is too long for a link",
+                      self.browser.find_element(By.ID, "link-note").text)
+        self.load()
 
     def test_it_can_be_used_by_keyboard_alone(self):
         box = self.named("textbox", "Input")
         box.send_keys(Keys.CONTROL, "a")
         box.send_keys("1 5 6 7 8 9 10 11 12 13 14")
-        box.send_keys(Keys.TAB)
-        self.press_enter_and_await_the_run(self.browser.switch_to.active_element)
+        self.press(Keys.TAB)
+        self.assertEqual(self.focused(), "Input file")
+        self.press(Keys.TAB)
+        self.assertEqual(self.focused(), "Run")
+        runs = self.runs()
+        self.press(Keys.ENTER)
+        self.wait_until(lambda browser: self.runs() != runs)
         self.assertEqual(self.shown("Standard output"), "".join(f"Stack [ 0 ]= {value}\n" for value in range(5, 14)))
-        # From Run, Tab passes the results and reaches Next value; Previous
-        # value, of no use yet, is passed over.
+        # From Run, Tab passes the results and the items, and reaches Next value.
         reached = []
-        while len(reached) < 8 and (not reached or reached[-1] != "Next value"):
-            self.browser.switch_to.active_element.send_keys(Keys.TAB)
-            reached.append(self.browser.switch_to.active_element.accessible_name)
-        self.assertEqual(reached, ["Standard output", "Standard error", "Next value"])
-        self.browser.switch_to.active_element.send_keys(Keys.ENTER)
-        self.assertIn("Value 1: 5 is pushed", self.browser.find_element(By.ID, "step").text)
-        # Stepping to the end and back, the keyboard's focus stays on a button.
-        for _ in range(9):
-            self.browser.switch_to.active_element.send_keys(Keys.ENTER)
-        self.assertEqual(self.browser.switch_to.active_element.accessible_name, "Previous value")
-        self.browser.switch_to.active_element.send_keys(Keys.ENTER)
-        self.assertIn("Value 9: 13 meets a full stack", self.browser.find_element(By.ID, "step").text)
+        while len(reached) < 30 and (not reached or reached[-1] != "Next value"):
+            self.press(Keys.TAB)
+            reached.append(self.focused())
+        self.assertEqual(reached, ["Stop", "Copy link", "Standard output", "Standard error", "capacity: 1"]
+                         + [f"value {number}: {number + 4}" for number in range(1, 11)]
+                         + ["Previous value", "Next value"])
+        self.press(Keys.ENTER)
+        self.assertIn("Value 1: 5 is pushed", self.step_text())
+        # Arrows, Home and End step; at either end the focus stays put.
+        for key, expected in [(Keys.END, "Value 10: 14 meets a full stack"), (Keys.ARROW_RIGHT, "Value 10"),
+                              (Keys.ENTER, "Value 10"), (Keys.ARROW_LEFT, "Value 9: 13 meets"),
+                              (Keys.HOME, "Capacity 1"), (Keys.ARROW_LEFT, "Capacity 1")]:
+            self.press(key)
+            self.assertIn(expected, self.step_text(), key)
+            self.assertEqual(self.focused(), "Next value", key)
+        ActionChains(self.browser).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+        self.press(Keys.ENTER)
+        self.assertIn("Capacity 1", self.step_text())
+        self.assertEqual(self.focused(), "Previous value")
+        # An item is a step to jump to.
+        self.named("button", "value 7: 11").send_keys(Keys.ENTER)
+        self.assertIn("Value 7: 11 meets a full stack", self.step_text())
+        self.assertEqual(self.named("button", "value 7: 11").get_attribute("aria-current"), "step")
+
+    def test_play_steps_on_and_pause_stops(self):
+        self.run_page("2 1 2 3 4 5 6 7 8 9 10")
+        speed = self.browser.find_element(By.ID, "speed")
+        speed.send_keys(Keys.END)
+        self.named("button", "Play").send_keys(Keys.ENTER)
+        self.wait_until(lambda browser: "Value 2" in self.step_text())
+        self.named("button", "Pause").send_keys(Keys.ENTER)
+        paused_at = self.step_text()
+        self.assertTrue(self.is_off(self.named("button", "Pause")))
+        self.named("button", "Play").send_keys(Keys.ENTER)
+        self.wait_until(lambda browser: "The run has ended" in self.step_text())
+        self.assertNotEqual(paused_at, self.step_text())
+        self.assertTrue(self.is_off(self.named("button", "Play")))
+        # Asked for reduced motion, nothing moves by itself.
+        self.browser.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                                     {"features": [{"name": "prefers-reduced-motion", "value": "reduce"}]})
+        self.named("button", "capacity: 2").send_keys(Keys.ENTER)
+        self.assertTrue(self.is_off(self.named("button", "Play")))
+        self.assertTrue(self.browser.find_element(By.ID, "motion-note").is_displayed())
+        self.named("button", "Play").send_keys(Keys.ENTER)
+        self.named("button", "Next value").send_keys(Keys.ENTER)
+        self.assertIn("Value 1: 1 is pushed", self.step_text())
+
+    def view_as(self, width, height):
+        """Shows the page in a view of the size, as a screen of that size would."""
+        self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                     {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+        self.addCleanup(self.browser.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+
+    def test_the_controls_and_the_drawing_stay_in_view(self):
+        for width, height in [(1280, 800), (360, 640)]:
+            with self.subTest(f"{width}x{height}"):
+                self.view_as(width, height)
+                self.run_page("16 1 2 3 4 5 6 7 8 9 10")
+                for _ in range(3):
+                    self.named("button", "Next value").click()
+                    in_view = self.browser.execute_script("""
+                        const visible = (element) => {
+                          const box = element.getBoundingClientRect();
+                          return box.bottom > 0 && box.top < window.innerHeight && box.height > 0;
+                        };
+                        return [visible(document.getElementById('next')),
+                                visible(document.querySelector('#drawing figure:last-child .cells'))];
+                    """)
+                    self.assertEqual(in_view, [True, True])
+                overflow = self.browser.execute_script(
+                    "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
+                self.assertLessEqual(overflow, 0, "the page is wider than the window")
+                Path(SCREENSHOTS).mkdir(parents=True, exist_ok=True)
+                self.browser.save_screenshot(str(Path(SCREENSHOTS) / f"in_view_{width}x{height}.png"))
+
+    def axe_violations(self):
+        self.browser.execute_script(Path(AXE).read_text() + "\n;window.axeResults = null;"
+                                    "axe.run(document).then((results) => { window.axeResults = results; });")
+        self.wait_until(lambda browser: browser.execute_script("return window.axeResults !== null"))
+        return [f"{violation['id']}: {[node['target'] for node in violation['nodes']]}"
+                for violation in self.browser.execute_script("return window.axeResults.violations")]
+
+    def test_every_state_is_accessible_in_both_colour_schemes(self):
+        states = [("loaded", lambda: self.load()),
+                  ("after_a_run", lambda: self.run_page("2 1 2 3 4 5 6 7 8 9 10")),
+                  ("after_a_failed_run", lambda: self.run_page("2 1 x")),
+                  ("at_a_step_that_meets_a_full_stack",
+                   lambda: (self.run_page("2 1 2 3 4 5 6 7 8 9 10"),
+                            self.named("button", "value 3: 3").send_keys(Keys.ENTER)))]
+        for scheme in ["light", "dark"]:
+            self.browser.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                                         {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
+            for name, reach in states:
+                with self.subTest(f"{name}_{scheme}"):
+                    reach()
+                    self.assertEqual(self.axe_violations(), [])
+                    Path(SCREENSHOTS).mkdir(parents=True, exist_ok=True)
+                    self.browser.save_screenshot(str(Path(SCREENSHOTS) / f"{name}_{scheme}.png"))
+
+    def test_the_content_security_policy_is_in_force(self):
+        policy = self.browser.execute_script(
+            "return document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]').content")
+        self.assertIn("script-src 'self' 'wasm-unsafe-eval'", policy)
+        self.assertIn("default-src 'none'", policy)
+        refused = self.browser.execute_script("""
+            window.refused = [];
+            document.addEventListener('securitypolicyviolation', (event) => window.refused.push(event.violatedDirective));
+            const inline = document.createElement('script');
+            inline.textContent = "document.body.dataset.inlineRan = 'yes'";
+            document.body.append(inline);
+            return new Promise((done) => setTimeout(() => done(window.refused), 100));
+        """)
+        self.assertEqual(refused, ["script-src-elem"])
+        self.assertIsNone(self.browser.execute_script("return document.body.dataset.inlineRan ?? null"))
+        for entry in self.browser.get_log("browser"):  # the refusal itself, reported as it should be
+            self.assertIn("Content Security Policy", entry["message"])
+        self.run_page("1 1 2 3 4 5 6 7 8 9 10")
+        self.assertEqual(self.shown("Exit status"), "0")
+
+
+class FromTheDisk(unittest.TestCase):
+    """The page opened as a file: where the browser lets a page read files beside it, it runs as served; where
+    it does not, it says at once how to serve it."""
+
+    def open_from_the_disk(self, *flags):
+        browser = start_browser(*flags)
+        self.addCleanup(browser.quit)
+        browser.get(Path(SITE, "index.html").resolve().as_uri())
+        return browser
+
+    def test_where_files_may_be_read_it_runs(self):
+        browser = self.open_from_the_disk("--allow-file-access-from-files")
+        WebDriverWait(browser, STATE_TIMEOUT).until(lambda browser: browser.find_element(By.ID, "run").is_enabled())
+        browser.find_element(By.ID, "run").click()
+        WebDriverWait(browser, STATE_TIMEOUT).until(
+            lambda browser: browser.execute_script("return document.body.dataset.runs") == "1")
+        self.assertEqual(browser.find_element(By.ID, "status").text, "0")
+        self.assertEqual(browser.find_element(By.ID, "stdout").get_attribute("textContent"),
+                         native_run(b"3 1 2 3 4 5 6 7 8 9 10")[0])
+
+    def test_where_they_may_not_it_says_how_to_serve_it(self):
+        browser = self.open_from_the_disk()
+        notice = browser.find_element(By.ID, "served-only")
+        WebDriverWait(browser, STATE_TIMEOUT).until(lambda browser: notice.is_displayed())
+        self.assertIn("python3 -m http.server", notice.text)
+        self.assertEqual(notice.aria_role, "alert")
+        self.assertFalse(browser.find_element(By.ID, "run").is_enabled())
+        self.assertEqual([entry for entry in browser.get_log("browser") if entry["level"] == "SEVERE"], [])
 
 
 if __name__ == "__main__":

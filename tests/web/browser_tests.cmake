@@ -5,11 +5,24 @@
 find_program(DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 find_program(CHROMIUM_PROGRAM chromium NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 find_program(CHROMEDRIVER_PROGRAM chromedriver NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+find_program(NPM_PROGRAM npm NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 include(${CMAKE_CURRENT_LIST_DIR}/../native_harness.cmake)
+
+# axe-core, which measures the page's accessibility: the tests' one package
+# from npm, installed as its lock file pins it, in a folder of the build's.
+set(page_test_packages ${PROJECT_BINARY_DIR}/test-packages)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/packages/package.json ${page_test_packages}/package.json COPYONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/packages/package-lock.json ${page_test_packages}/package-lock.json
+    COPYONLY)
+add_test(NAME browser.test_packages
+    COMMAND ${NPM_PROGRAM} ci --ignore-scripts --no-audit --no-fund --prefix ${page_test_packages})
+set_tests_properties(browser.test_packages PROPERTIES FIXTURES_SETUP page_test_packages LABELS browser)
+
 add_test(NAME browser.page
     COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/browser_test.py ${PROJECT_BINARY_DIR} ${native_harness}
-        ${native_dir}/stack-array ${CHROMIUM_PROGRAM} ${CHROMEDRIVER_PROGRAM} ${PROJECT_BINARY_DIR}/screenshots)
-set_tests_properties(browser.page PROPERTIES LABELS browser)
+        ${native_dir}/stack-array ${CHROMIUM_PROGRAM} ${CHROMEDRIVER_PROGRAM}
+        ${page_test_packages}/node_modules/axe-core/axe.min.js ${PROJECT_BINARY_DIR}/screenshots)
+set_tests_properties(browser.page PROPERTIES LABELS browser FIXTURES_REQUIRED page_test_packages)
 
 add_test(NAME package.web_archive
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/archive_test.sh ${CMAKE_CPACK_COMMAND} ${PROJECT_BINARY_DIR}

@@ -1,0 +1,87 @@
+// Draws a step of a run: each stack it passed through, its cells bottom
+// first, and the lines written so far, with those the step wrote marked.
+'use strict';
+
+// Up to this many free cells are drawn one by one; more are counted.
+const mostFreeCellsDrawn = 16;
+
+function element(tag, className, text) {
+  const made = document.createElement(tag);
+  if (className) {
+    made.className = className;
+  }
+  if (text !== undefined) {
+    made.textContent = text;
+  }
+  return made;
+}
+
+// One drawing of the stack: its cells bottom first, the top marked, and a
+// caption of what its interface says.
+function drawStack(title, state, arriving) {
+  const { capacity } = state;
+  const figure = element('figure', state.full ? 'stack full-stack' : 'stack');
+  Object.assign(figure.dataset, { size: state.size, top: state.top, full: state.full, empty: state.empty });
+  figure.append(element('figcaption', 'title', title));
+  if (arriving) {
+    figure.append(element('p', 'arriving', `Arriving: ${arriving.value}`));
+    if (arriving.metFull) {
+      figure.append(element('p', 'meets-full', 'It meets a full stack.'));
+    }
+  }
+  const cells = element('ol', 'cells');
+  cells.setAttribute('aria-label', `Cells, bottom first, of ${capacity}`);
+  state.cells.forEach((value, index) => {
+    const isTop = index === state.cells.length - 1;
+    const cell = element('li', isTop ? 'used top' : 'used');
+    cell.dataset.value = value;
+    cell.append(element('span', 'index', `[${index}]`), element('span', 'value', value));
+    if (isTop) {
+      cell.append(element('span', 'top-mark', 'top'));
+    }
+    cells.append(cell);
+  });
+  const free = capacity - state.size;
+  if (free > mostFreeCellsDrawn) {
+    cells.append(element('li', 'free-count', `${free} free cells`));
+  } else {
+    for (let index = state.size; index < capacity; index += 1) {
+      cells.append(element('li', 'free', `[${index}] free`));
+    }
+  }
+  figure.append(cells);
+  const says = element('p', 'says');
+  says.append(`getSize() = ${state.size} of ${capacity} · top() = ${state.top}`);
+  if (state.empty) {
+    says.append(element('span', 'empty-top', ` (${emptyTop} is the value the class gives for an empty stack)`));
+  }
+  says.append(` · ${state.full ? 'full' : 'not full'} · ${state.empty ? 'empty' : 'not empty'}`);
+  figure.append(says);
+  return figure;
+}
+
+// The stacks a step passed through, in order.
+function drawStep(step) {
+  const panels = element('div', 'panels');
+  if (step.kind === 'made') {
+    panels.append(drawStack('The stack', step.after));
+  } else if (step.kind === 'value') {
+    panels.append(drawStack('As the value arrives', step.before, step));
+    if (step.metFull) {
+      panels.append(drawStack('Written out and emptied', step.emptied));
+    }
+    panels.append(drawStack('After', step.after));
+  } else if (step.before) {
+    panels.append(drawStack('The stack as it was', step.before));
+  }
+  return panels;
+}
+
+// The lines written up to and with the step, those it wrote marked.
+function drawLinesSoFar(step) {
+  const lines = [document.createTextNode(step.linesBefore)];
+  if (step.written) {
+    lines.push(element('mark', 'written-now', step.written));
+  }
+  return lines;
+}
