@@ -13,7 +13,7 @@ const linkPrefix = '#input=';
 const page = Object.fromEntries(
   ['served-only', 'run-form', 'input', 'input-file', 'source', 'run', 'stop', 'copy-link', 'link-note',
     'progress-row', 'progress', 'progress-text', 'stdout', 'stderr', 'status', 'outcome', 'steps', 'items',
-    'previous', 'next', 'play', 'pause', 'speed', 'motion-note', 'step', 'drawing', 'so-far']
+    'controls', 'previous', 'next', 'play', 'pause', 'speed', 'motion-note', 'step', 'drawing', 'so-far']
     .map((id) => [id.replace(/-(.)/g, (_, letter) => letter.toUpperCase()), document.getElementById(id)]),
 );
 const boxSource = page.source.textContent;
@@ -298,11 +298,12 @@ function goTo(index) {
   }
   shown.index = index;
   showStep();
-  // The controls stay at the top of the view; the drawing is brought up
-  // under them, where a step on a narrow screen would leave it below.
-  const drawing = page.drawing.getBoundingClientRect();
-  if (drawing.top > window.innerHeight * 0.6 || drawing.bottom < 0) {
-    page.steps.scrollIntoView({ block: 'start' });
+  // The controls stay at the top of the view, and the stack as the step
+  // left it is brought into view under them where it is out of view.
+  const left = page.drawing.querySelector('figure:last-child .top') ?? page.drawing.querySelector('figure:last-child');
+  const box = left?.getBoundingClientRect();
+  if (box && (box.bottom > window.innerHeight || box.top < page.controls.getBoundingClientRect().bottom)) {
+    left.scrollIntoView({ block: 'nearest' });
   }
 }
 

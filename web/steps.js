@@ -30,7 +30,9 @@ function stepsOf(told) {
         if (event.item === 0) {
           capacity = event.value;
         }
-        current = { item: event.item, value: event.value, kind: event.item === 0 ? 'made' : 'value', before: stack, written: '' };
+        current = {
+          item: event.item, value: event.value, kind: event.item === 0 ? 'made' : 'value', before: stack, written: '',
+        };
         steps.push(current);
         break;
       case 'made':
@@ -68,7 +70,7 @@ function stepsOf(told) {
 }
 
 function valuesLeft(size) {
-  return size === 1 ? '1 value is left in the stack, never written' : `${size} values are left in the stack, never written`;
+  return `${size === 1 ? '1 value is' : `${size} values are`} left in the stack, never written`;
 }
 
 // What the step did, in words; the last step also tells how the run ended.
@@ -78,7 +80,8 @@ function wordsFor(step, isLast, run) {
     words = `Capacity ${step.value}: the stack is made, empty${step.after.full ? ' and full at once' : ''}.`;
   } else if (step.kind === 'value') {
     words = step.metFull
-      ? `Value ${step.item}: ${step.value} meets a full stack, which is written out and emptied; then ${step.value} is pushed.`
+      ? `Value ${step.item}: ${step.value} meets a full stack, which is written out and emptied; `
+        + `then ${step.value} is pushed.`
       : `Value ${step.item}: ${step.value} is pushed.`;
   } else {
     return `Stopped at ${itemName(step.item)}: ${run.stderr.trim()} The run ended with exit status ${run.status}.`;

@@ -440,6 +440,20 @@ class Page(unittest.TestCase):
         seen = self.browser.execute_script("return window.workersSeen")
         self.assertTrue(all(worker["ended"] and worker["messagesAfterTheEnd"] == 0 for worker in seen), seen)
 
+    def test_a_file_dropped_onto_the_page_is_the_input(self):
+        self.browser.execute_script("""
+            const dropped = new DataTransfer();
+            dropped.items.add(new File([new Uint8Array([0x32, 0x0d, 0x37, 0x20, 0x38, 0x20, 0x39])], 'dropped.txt'));
+            document.getElementById('drawing').dispatchEvent(
+              new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: dropped }));
+        """)
+        self.assertIn("dropped.txt, 7 bytes", self.browser.find_element(By.ID, "source").text)
+        self.press_enter_and_await_the_run(self.named("button", "Run"))
+        self.assertEqual(self.results(), native_run(b"2\r7 8 9"))
+        # Typing makes the text the input again.
+        self.named("textbox", "Input").send_keys(" ")
+        self.assertNotIn("dropped.txt", self.browser.find_element(By.ID, "source").text)
+
     def test_the_module_is_compiled_once_a_page_load(self):
         self.requests()
         self.load()
@@ -461,11 +475,22 @@ class Page(unittest.TestCase):
         self.browser.get(link)
         self.wait_until(lambda browser: self.runs() == "1")
         self.assertEqual(self.results(), native_run(data))
-        # An input too long for an address is left out of the link.
-        self.run_file("long.txt", b"1 1 2 3 4 5 6 7 8 9 10" + b" " * 5000)
-        self.assertEqual(urllib.parse.urlsplit(self.browser.current_url).fragment, "")
-        self.assertIn("This input, 5,022 bytes, is too long for a link",
-                      self.browser.find_element(By.ID, "link-note").text)
+        # An input of more than 4 KiB is too long for an address, and is left
+        # out of the link; one of 4 KiB is kept.
+        for size, kept in [(4096, True), (4097, False)]:
+            with self.subTest(size):
+                items = b"1 1 2 3 4 5 6 7 8 9 10"
+                self.run_file(f"long_{size}.txt", items + b" " * (size - len(items)))
+                fragment = urllib.parse.urlsplit(self.browser.current_url).fragment
+                note = self.browser.find_element(By.ID, "link-note").text
+                if kept:
+                    spaces = "%20" * (size - len(items))
+                    self.assertEqual(fragment, "input=" + "%20".join(items.decode().split(" ")) + spaces)
+                    self.assertEqual(note, "")
+                else:
+                    self.assertEqual(fragment, "")
+                    self.assertEqual(note, "This input, 4,097 bytes, is too long for a link: "
+                                           "the link opens the page without it.")
         self.load()
 
     def test_it_can_be_used_by_keyboard_alone(self):
@@ -548,7 +573,7 @@ class Page(unittest.TestCase):
                           return box.bottom > 0 && box.top < window.innerHeight && box.height > 0;
                         };
                         return [visible(document.getElementById('next')),
-                                visible(document.querySelector('#drawing figure:last-child .cells'))];
+                                visible(document.querySelector('#drawing figure:last-child .top'))];
                     """)
                     self.assertEqual(in_view, [True, True])
                 overflow = self.browser.execute_script(
@@ -588,7 +613,8 @@ class Page(unittest.TestCase):
         self.assertIn("default-src 'none'", policy)
         refused = self.browser.execute_script("""
             window.refused = [];
-            document.addEventListener('securitypolicyviolation', (event) => window.refused.push(event.violatedDirective));
+            document.addEventListener('securitypolicyviolation',
+                                      (event) => window.refused.push(event.violatedDirective));
             const inline = document.createElement('script');
             inline.textContent = "document.body.dataset.inlineRan = 'yes'";
             document.body.append(inline);
