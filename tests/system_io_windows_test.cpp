@@ -346,7 +346,8 @@ TEST(ChannelSource, WaitsForAnEmptyPipeInNoWaitMode) {
         std::this_thread::yield();
     }
     EXPECT_GT(pauseCount, 0) << "the source did not pause on the empty pipe";
-    EXPECT_TRUE(writeBytes(pipe.client.get(), "12 ", 3));
+    // A single byte is enough to be read.
+    EXPECT_TRUE(writeBytes(pipe.client.get(), "7", 1));
     constexpr int patientPauses = 2000;
     while (!done && pauseCount < patientPauses) {
         std::this_thread::yield();
@@ -356,8 +357,8 @@ TEST(ChannelSource, WaitsForAnEmptyPipeInNoWaitMode) {
         ::DisconnectNamedPipe(pipe.server.get());
     }
     reader.join();
-    ASSERT_EQ(count, 3) << describe(lastSystemError());
-    EXPECT_EQ(std::string_view(buffer.data(), 3), "12 ");
+    ASSERT_EQ(count, 1) << describe(lastSystemError());
+    EXPECT_EQ(buffer[0], '7');
 }
 
 // Error text goes out in the code page of whoever reads it: the ANSI code

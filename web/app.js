@@ -106,7 +106,8 @@ async function copyLink() {
 
 let compiled = null;
 
-// The program's module, compiled once per page load.
+// The program's module, compiled once per page load; fetched again at the
+// next run when it could not be had.
 function compiledModule() {
   compiled ??= fetch('stack-array.wasm')
     .then((response) => {
@@ -115,7 +116,11 @@ function compiledModule() {
       }
       return response.arrayBuffer();
     })
-    .then((code) => WebAssembly.compile(code));
+    .then((code) => WebAssembly.compile(code))
+    .catch((error) => {
+      compiled = null;
+      throw error;
+    });
   return compiled;
 }
 
@@ -157,14 +162,11 @@ async function runAndShow() {
   if (running) {
     return;
   }
-  running = { worker: null };
+  running = { worker: null }; // a second press meanwhile is ignored
   stopPlaying();
   try {
     const bytes = await chosenBytes();
     const module = await compiledModule();
-    if (!running) {
-      return; // stopped while the input was read
-    }
     keepInTheAddress(bytes);
     const worker = new Worker('run_worker.js');
     running = { worker, total: bytes.length, read: 0 };
@@ -191,15 +193,15 @@ async function runAndShow() {
   }
 }
 
-function endTheRun() {
+function endTheRun(words) {
   running?.worker?.terminate();
   running = null;
   setBusy(false);
-  clearSteps('The run was stopped before it ended: there is nothing to draw.');
+  clearSteps(words);
 }
 
 function failed(message) {
-  endTheRun();
+  endTheRun('The program did not run: there is nothing to draw.');
   showResults('', '', 'none', `The page could not run the program: ${message}`);
 }
 
@@ -208,7 +210,7 @@ function stop() {
     return;
   }
   const { read, total } = running;
-  endTheRun();
+  endTheRun('The run was stopped before it ended: there is nothing to draw.');
   showResults('', '', 'none: the run was stopped',
     `The run was stopped, having read ${read.toLocaleString('en')} of ${byteCount(total)}.`);
 }

@@ -454,6 +454,23 @@ class Page(unittest.TestCase):
         self.named("textbox", "Input").send_keys(" ")
         self.assertNotIn("dropped.txt", self.browser.find_element(By.ID, "source").text)
 
+    def test_a_module_that_cannot_be_had_is_said_so(self):
+        self.browser.execute_cdp_cmd("Network.enable", {})
+        self.browser.execute_cdp_cmd("Network.setBlockedURLs", {"urls": ["*stack-array.wasm"]})
+        try:
+            self.load()
+            self.run_page("1 1 2 3 4 5 6 7 8 9 10")
+        finally:
+            self.browser.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
+        self.assertTrue(self.outcome().startswith("The page could not run the program: "), self.outcome())
+        self.assertEqual(self.results(), ("", "", "none"))
+        self.assertEqual(self.step_text(), "The program did not run: there is nothing to draw.")
+        for entry in self.browser.get_log("browser"):  # the blocked request itself
+            self.assertIn("stack-array.wasm", entry["message"])
+        # Once it can be had, the next run fetches it.
+        self.run_page("1 1 2 3 4 5 6 7 8 9 10")
+        self.assertEqual(self.shown("Exit status"), "0")
+
     def test_the_module_is_compiled_once_a_page_load(self):
         self.requests()
         self.load()
