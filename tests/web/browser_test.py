@@ -474,6 +474,7 @@ class Page(unittest.TestCase):
     def test_the_module_is_compiled_once_a_page_load(self):
         self.requests()
         self.load()
+        self.assertEqual(self.step_text(), "Run the program to step through it.")
         for text in ["1 1 2 3 4 5 6 7 8 9 10", "2 1 2 3 4 5 6 7 8 9 10"]:
             self.run_page(text)
         fetched = [url.path for url in self.requests() if url.path.endswith(".wasm")]
@@ -570,6 +571,11 @@ class Page(unittest.TestCase):
         self.named("button", "Play").send_keys(Keys.ENTER)
         self.named("button", "Next value").send_keys(Keys.ENTER)
         self.assertIn("Value 1: 1 is pushed", self.step_text())
+        # So too on a page opened while the system asks for it.
+        self.load()
+        self.run_page("2 1 2 3 4 5 6 7 8 9 10")
+        self.assertTrue(self.is_off(self.named("button", "Play")))
+        self.assertTrue(self.browser.find_element(By.ID, "motion-note").is_displayed())
 
     def view_as(self, width, height):
         """Shows the page in a view of the size, as a screen of that size would."""
