@@ -554,6 +554,8 @@ class Page(unittest.TestCase):
         speed = self.browser.find_element(By.ID, "speed")
         speed.send_keys(Keys.END)
         self.named("button", "Play").send_keys(Keys.ENTER)
+        self.assertFalse(self.is_off(self.named("button", "Pause")))
+        self.assertTrue(self.is_off(self.named("button", "Play")))
         self.wait_until(lambda browser: "Value 2" in self.step_text())
         self.named("button", "Pause").send_keys(Keys.ENTER)
         paused_at = self.step_text()
@@ -562,9 +564,15 @@ class Page(unittest.TestCase):
         self.wait_until(lambda browser: "The run has ended" in self.step_text())
         self.assertNotEqual(paused_at, self.step_text())
         self.assertTrue(self.is_off(self.named("button", "Play")))
-        # Asked for reduced motion, nothing moves by itself.
+        # Asked for reduced motion, nothing moves by itself: a play going
+        # on stops, and Play is off.
+        self.named("button", "capacity: 2").send_keys(Keys.ENTER)
+        speed.send_keys(Keys.HOME)
+        self.named("button", "Play").send_keys(Keys.ENTER)
         self.browser.execute_cdp_cmd("Emulation.setEmulatedMedia",
                                      {"features": [{"name": "prefers-reduced-motion", "value": "reduce"}]})
+        self.wait_until(lambda browser: browser.find_element(By.ID, "motion-note").is_displayed())
+        self.assertTrue(self.is_off(self.named("button", "Pause")))
         self.named("button", "capacity: 2").send_keys(Keys.ENTER)
         self.assertTrue(self.is_off(self.named("button", "Play")))
         self.assertTrue(self.browser.find_element(By.ID, "motion-note").is_displayed())
