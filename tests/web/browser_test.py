@@ -455,6 +455,8 @@ class Page(unittest.TestCase):
         self.assertNotIn("dropped.txt", self.browser.find_element(By.ID, "source").text)
 
     def test_a_module_that_cannot_be_had_is_said_so(self):
+        # The compiled module blocked, the page says so, and only the blocked
+        # request reaches the console.
         self.browser.execute_cdp_cmd("Network.enable", {})
         self.browser.execute_cdp_cmd("Network.setBlockedURLs", {"urls": ["*stack-array.wasm"]})
         try:
@@ -465,8 +467,9 @@ class Page(unittest.TestCase):
         self.assertTrue(self.outcome().startswith("The page could not run the program: "), self.outcome())
         self.assertEqual(self.results(), ("", "", "none"))
         self.assertEqual(self.step_text(), "The program did not run: there is nothing to draw.")
-        for entry in self.browser.get_log("browser"):  # the blocked request itself
+        for entry in self.browser.get_log("browser"):
             self.assertIn("stack-array.wasm", entry["message"])
+            self.assertNotIn("Uncaught", entry["message"])
         # Once it can be had, the next run fetches it.
         self.run_page("1 1 2 3 4 5 6 7 8 9 10")
         self.assertEqual(self.shown("Exit status"), "0")
@@ -533,13 +536,20 @@ class Page(unittest.TestCase):
                          + ["Previous value", "Next value"])
         self.press(Keys.ENTER)
         self.assertIn("Value 1: 5 is pushed", self.step_text())
-        # Arrows, Home and End step; at either end the focus stays put.
+        # Arrows, Home and End step, and do nothing else, such as scroll the
+        # page; at either end the focus stays put.
+        self.browser.execute_script("""
+            window.keysTaken = [];
+            document.addEventListener('keydown', (event) => window.keysTaken.push(event.defaultPrevented));
+        """)
         for key, expected in [(Keys.END, "Value 10: 14 meets a full stack"), (Keys.ARROW_RIGHT, "Value 10"),
                               (Keys.ENTER, "Value 10"), (Keys.ARROW_LEFT, "Value 9: 13 meets"),
                               (Keys.HOME, "Capacity 1"), (Keys.ARROW_LEFT, "Capacity 1")]:
             self.press(key)
             self.assertIn(expected, self.step_text(), key)
             self.assertEqual(self.focused(), "Next value", key)
+        self.assertEqual(self.browser.execute_script("return window.keysTaken"),
+                         [True, True, False, True, True, True])
         ActionChains(self.browser).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
         self.press(Keys.ENTER)
         self.assertIn("Capacity 1", self.step_text())
