@@ -9,9 +9,9 @@
 // a pipe cannot be waited for, and its mode is shared with other processes,
 // so it is never changed: the program pauses instead, a little longer each
 // time up to a bound, as long as the pipe stays so. Windows rounds a pause
-// up to its timer tick, 15.6 ms unless the system's timer runs faster, so
-// the first pauses last about a tick; the program leaves that timer as it
-// is, since it is the whole machine's.
+// up to its timer tick, 15.6 ms by default, so the first pauses last about
+// a tick; the program leaves the timer as it is, since timeBeginPeriod would
+// change the whole machine's.
 class Pause {
 public:
     // What sleeps: the system, but for tests that watch the pauses.
