@@ -84,7 +84,7 @@ function wordsFor(step, isLast, run) {
         + `then ${step.value} is pushed.`
       : `Value ${step.item}: ${step.value} is pushed.`;
   } else {
-    return `Stopped at ${itemName(step.item)}: ${run.stderr.trim()} The run ended with exit status ${run.status}.`;
+    return `Stopped at ${itemName(step.item)}: ${run.stderr.trim()}; the run ended with exit status ${run.status}.`;
   }
   if (isLast) {
     words += ` The run has ended, with exit status ${run.status}: ${valuesLeft(step.after.size)}.`;

@@ -262,7 +262,7 @@ class Page(unittest.TestCase):
                 if status == "0":
                     self.assertIn("The run has ended, with exit status 0", self.step_text())
                 else:
-                    self.assertIn(f"{stderr.strip()} The run ended with exit status {status}.", self.step_text())
+                    self.assertIn(f"{stderr.strip()}; the run ended with exit status {status}.", self.step_text())
                     self.assertIn(stderr.strip(), self.outcome())
 
     def drawing(self):
@@ -341,7 +341,7 @@ class Page(unittest.TestCase):
         steps = [("Capacity 2", [stack([], 2)], "", ""),
                  ("Value 1: 1 is pushed", [stack([], 2), stack([1], 2)], "", ""),
                  ("Value 2: 2 is pushed", [stack([1], 2), stack([1, 2], 2)], "", ""),
-                 ("Stopped at value 3: stack-array: value 3: not an integer The run ended with exit status 1.",
+                 ("Stopped at value 3: stack-array: value 3: not an integer; the run ended with exit status 1.",
                   [stack([1, 2], 2, title="The stack as it was")], "", "")]
         with self.subTest("not_an_integer"):
             self.step_through("not_an_integer", "2 1 2 x 4", steps)
@@ -388,13 +388,13 @@ class Page(unittest.TestCase):
         self.run_file("too_large_capacity_and_spaces.txt", b"536870911 1 2 3 4 5 6 7 8 9 10" + spaces)
         diagnostic = "stack-array: capacity 536870911: cannot allocate memory"
         self.assertEqual(self.results(), ("", diagnostic + "\n", "1"))
-        self.assertEqual(self.step_text(), f"Stopped at the capacity: {diagnostic} The run ended with exit status 1.")
+        self.assertEqual(self.step_text(), f"Stopped at the capacity: {diagnostic}; the run ended with exit status 1.")
         self.assertEqual(self.outcome(), f"The run failed, with exit status 1: {diagnostic}")
         self.assertEqual(self.drawing(), [])
         # A negative capacity is read, yet makes no stack.
         self.run_page("-4 1 2 3 4 5 6 7 8 9 10")
         self.assertEqual(self.step_text(),
-                         "Stopped at the capacity: stack-array: capacity: negative The run ended with exit status 1.")
+                         "Stopped at the capacity: stack-array: capacity: negative; the run ended with exit status 1.")
         self.assertEqual(self.browser.find_element(By.CSS_SELECTOR, "#items button").text, "capacity: stopped here")
 
     def watch_the_first_progress(self, script):
