@@ -561,19 +561,24 @@ class Page(unittest.TestCase):
 
     def test_play_steps_on_and_pause_stops(self):
         self.run_page("2 1 2 3 4 5 6 7 8 9 10")
+        # Slowly, a step in 2 s, so that the first step is seen and paused at
+        # long before the last; then at the fastest, to the end.
         speed = self.browser.find_element(By.ID, "speed")
-        speed.send_keys(Keys.END)
+        speed.send_keys(Keys.HOME)
         self.named("button", "Play").send_keys(Keys.ENTER)
         self.assertFalse(self.is_off(self.named("button", "Pause")))
         self.assertTrue(self.is_off(self.named("button", "Play")))
-        self.wait_until(lambda browser: "Value 2" in self.step_text())
+        self.wait_until(lambda browser: not self.step_text().startswith("Capacity"))
         self.named("button", "Pause").send_keys(Keys.ENTER)
         paused_at = self.step_text()
+        self.assertNotIn("The run has ended", paused_at)
         self.assertTrue(self.is_off(self.named("button", "Pause")))
+        self.assertFalse(self.is_off(self.named("button", "Play")))
+        speed.send_keys(Keys.END)
         self.named("button", "Play").send_keys(Keys.ENTER)
         self.wait_until(lambda browser: "The run has ended" in self.step_text())
-        self.assertNotEqual(paused_at, self.step_text())
         self.assertTrue(self.is_off(self.named("button", "Play")))
+        self.assertTrue(self.is_off(self.named("button", "Pause")))
         # Asked for reduced motion, nothing moves by itself: a play going
         # on stops, and Play is off.
         self.named("button", "capacity: 2").send_keys(Keys.ENTER)
