@@ -107,7 +107,10 @@ private:
             }
         }
 
-        if (failed) {
+        // A failure counts once the token has run out of bytes: one met
+        // while looking at the input's first bytes for a mark comes after
+        // bytes that already decide the token.
+        if (failed && !available()) {
             return {ReadStatus::readError, 0};
         }
         // The token ends at a separator or at the end of the input, which is

@@ -95,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"utf_16_big_endian_mark", std::string_view("\xFE\xFF\0-", 4), utf16Text, 0},
         TokenCase{"utf_16_mark_alone", "\xFE\xFF", utf16Text, 0},
         TokenCase{"half_a_utf_16_mark", "\xFF", notAnInteger, 0},
-        TokenCase{"utf_16_mark_after_separators", "\n\xFF\xFE-7", notAnInteger, 0}),
+        TokenCase{"utf_16_mark_after_separators", "\n\xFF\xFE-7", notAnInteger, 0},
+        TokenCase{"utf_16_mark_after_a_utf_8_mark", "\xEF\xBB\xBF\xFF\xFE-7", notAnInteger, 0}),
     RowName());
 
 // Every scan this build has, narrowest first. Only an x86-64 Linux build has
@@ -276,6 +277,15 @@ TEST(ReadInteger, PassesOverAUtf8MarkOnlyAtTheStart) {
     ASSERT_EQ(first.status, ok);
     EXPECT_EQ(first.value, 1);
     EXPECT_EQ(reader.next().status, notAnInteger);
+}
+
+// The start of a mark is read on from, to see whether the rest follows; a
+// failure met there still leaves the bytes before it what they are.
+TEST(ReadInteger, AFailureAfterPartOfAMarkLeavesItNotAnInteger) {
+    for (const std::string_view start : {"\xEF", "\xEF\xBB", "\xFF", "\xFE"}) {
+        Reader reader(ChunkedSource(start, 1, EIO));
+        EXPECT_EQ(reader.next().status, notAnInteger) << testing::PrintToString(start);
+    }
 }
 
 // A pipe fed by hand gives the first item alone: the reader does not wait

@@ -57,13 +57,17 @@ const BlockScan& scanFor(std::uint8_t first) {
 // The model's own view of the C locale's white space.
 constexpr std::string_view whitespace = " \t\n\v\f\r";
 
-// What a mark at the very start of the input gives: a UTF-8 one is passed
-// over, and a UTF-16 one ends the reading.
+// What a mark at the very start of the input gives: a UTF-16 one ends the
+// reading, and a UTF-8 one is passed over; the marks after it are bytes
+// like any others.
 bool startsAsUtf16(std::string_view& input) {
+    if (input.starts_with("\xFF\xFE") || input.starts_with("\xFE\xFF")) {
+        return true;
+    }
     if (input.starts_with("\xEF\xBB\xBF")) {
         input.remove_prefix(3);
     }
-    return input.starts_with("\xFF\xFE") || input.starts_with("\xFE\xFF");
+    return false;
 }
 
 bool isSignAndDigits(std::string_view token) {
