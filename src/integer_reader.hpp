@@ -107,10 +107,7 @@ private:
             }
         }
 
-        // A failure counts once the token has run out of bytes: one met
-        // while looking at the input's first bytes for a mark comes after
-        // bytes that already decide the token.
-        if (failed && !available()) {
+        if (ranOutOnAFailure()) {
             return {ReadStatus::readError, 0};
         }
         // The token ends at a separator or at the end of the input, which is
@@ -125,6 +122,11 @@ private:
     }
 
     [[nodiscard]] bool available() const { return position != end; }
+
+    // Whether a failure, rather than the end of the input, left the reader
+    // without bytes. One met while looking at the input's first bytes for a
+    // mark, with bytes still at hand, comes after bytes that decide the token.
+    [[nodiscard]] bool ranOutOnAFailure() const { return failed && !available(); }
 
     // Passes over a UTF-8 byte order mark at the very start of the input;
     // false when the input starts with a UTF-16 one instead. Reads on only
