@@ -35,7 +35,8 @@ function stepsOf(told) {
         };
         steps.push(current);
         break;
-      case 'made':
+      case 'made': // the stack the capacity made, or the one a value was pushed onto
+      case 'pushed':
         stack = stateOf(event.stack, capacity);
         current.after = stack;
         break;
@@ -45,10 +46,6 @@ function stepsOf(told) {
         break;
       case 'emptied':
         current.emptied = stateOf(event.stack, capacity);
-        break;
-      case 'pushed':
-        stack = stateOf(event.stack, capacity);
-        current.after = stack;
         break;
       case 'stopped':
         if (!current || current.item !== event.item) {
