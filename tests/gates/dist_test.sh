@@ -15,13 +15,19 @@ trap 'rm -rf "$scratch"' EXIT
 
 fakes=$scratch/fakes
 mkdir -p "$fakes"
+# Every name whose value would reach the compilers and linkers, in the order
+# that dist clears them; a packer's environment may hold any of them.
+export REACHING_THE_COMPILERS="CC CXX CFLAGS CXXFLAGS CPPFLAGS LDFLAGS EMCC_CFLAGS EMCC_FORCE_STDLIBS
+    CMAKE_TOOLCHAIN_FILE CMAKE_BUILD_TYPE CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER"
 # The stand-ins log each call to $CALLS. cpack --preset P -B FOLDER packs
 # P's artifact, but none where P is $PACKING_NOTHING and another beside it
 # where P is $PACKING_TWO; ctest fails for $FAILING_TESTS.
 cat >"$fakes/cmake" <<'FAKE'
 #!/usr/bin/env bash
 echo "cmake $*" >>"$CALLS"
-[[ -z "${CXXFLAGS:-}${LDFLAGS:-}" ]] || echo "cmake saw CXXFLAGS=${CXXFLAGS:-} LDFLAGS=${LDFLAGS:-}" >>"$CALLS"
+for name in $REACHING_THE_COMPILERS; do
+    [[ ! -v $name ]] || echo "cmake saw $name=${!name}" >>"$CALLS"
+done
 if [[ "$1" == --preset ]]; then
     mkdir -p "build/$2"
     echo 'CMAKE_PROJECT_VERSION:STATIC=9.9.9' >"build/$2/CMakeCache.txt"
@@ -78,14 +84,24 @@ fail() {
     failures=$((failures + 1))
 }
 
-if CXXFLAGS=-O0 LDFLAGS=-Wl,--as-needed release whole; then
+# with_every_flag_set COMMAND...: the command, in an environment that sets
+# every name that reaches the compilers.
+with_every_flag_set() {
+    local name
+    for name in $REACHING_THE_COMPILERS; do
+        export "$name=set by the packer"
+    done
+    "$@"
+}
+if (with_every_flag_set release whole); then
     sums=$(cut -d ' ' -f 3 "$scratch/whole/dist/SHA256SUMS")
     [[ "$sums" == "$expected_sums" ]] || fail "SHA256SUMS lists, in order, not the six artifacts but: $sums" whole
     (cd "$scratch/whole/dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS gives other sums" whole
     [[ "$(cat "$scratch/whole/dist/stack-array-9.9.9.buildinfo")" == "the record of 9.9.9 at 1798070400" ]] ||
         fail "the build record is not of the version and time of the release" whole
     ! grep 'cmake saw' "$scratch/whole/calls" || fail "the flags of the environment reached cmake" whole
-    grep -q -x 'dist: cleared CXXFLAGS LDFLAGS, which would reach the compilers and linkers' "$scratch/whole/log" ||
+    grep -q -x "dist: cleared $(echo $REACHING_THE_COMPILERS), which would reach the compilers and linkers" \
+        "$scratch/whole/log" ||
         fail "dist did not say which flags it cleared" whole
     for preset in $presets; do
         if ! grep -q -x "ctest --preset $preset" "$scratch/whole/calls" ||
