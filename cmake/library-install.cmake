@@ -1,7 +1,8 @@
-# The stack for other CMake projects, as the development component:
+# The stack for other projects, as the development component:
 # find_package(stack-array CONFIG) gives stack-array::stack-array, and
-# #include <stack-array/stack_array.hpp> its header. A header has no
-# architecture, so neither has the package.
+# #include <stack-array/stack_array.hpp> its header; pkg-config --cflags
+# stack-array gives where that is. A header has no architecture, so neither
+# has the package.
 
 include(CMakePackageConfigHelpers)
 set(package_dir ${CMAKE_INSTALL_DATADIR}/cmake/${PROJECT_NAME})
@@ -16,3 +17,5 @@ write_basic_package_version_file(${PROJECT_NAME}-config-version.cmake
     COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
 install(FILES ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-config-version.cmake DESTINATION ${package_dir}
     COMPONENT development)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/install-pkg-config.cmake.in install-pkg-config.cmake @ONLY)
+install(SCRIPT ${PROJECT_BINARY_DIR}/install-pkg-config.cmake COMPONENT development)

@@ -1,17 +1,13 @@
-# A release is the top entry of src/debian/changelog. Its version must be the
-# project's, so that the two are bumped together, and its date becomes the
-# time of everything CPack packs, SOURCE_DATE_EPOCH, unless one is given: the
-# same commit then packs into the same bytes, whenever and wherever it is packed.
+# A release is the top entry of debian/changelog, which also gives the
+# project its version. Its date becomes the time of everything CPack packs,
+# SOURCE_DATE_EPOCH, unless one is given: the same commit then packs into the
+# same bytes, whenever and wherever it is packed.
 
-set(changelog ${PROJECT_SOURCE_DIR}/src/debian/changelog)
-file(STRINGS ${changelog} newest_entry LIMIT_COUNT 1)
-if(NOT newest_entry MATCHES "^${PROJECT_NAME} \\(${PROJECT_VERSION}\\) ")
-    message(FATAL_ERROR "src/debian/changelog does not begin with version ${PROJECT_VERSION}")
-endif()
+set(changelog ${PROJECT_SOURCE_DIR}/debian/changelog)
 file(STRINGS ${changelog} newest_trailer REGEX "^ -- " LIMIT_COUNT 1)
 if(NOT newest_trailer MATCHES
         ">  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ([0-9]+):([0-9]+):([0-9]+) ([+-])([0-9][0-9])([0-9][0-9])$")
-    message(FATAL_ERROR "the top entry of src/debian/changelog has no date of the form 'Thu, 24 Dec 2026 00:00:00 +0000'")
+    message(FATAL_ERROR "the top entry of debian/changelog has no date of the form 'Thu, 24 Dec 2026 00:00:00 +0000'")
 endif()
 set(day ${CMAKE_MATCH_1})
 set(year ${CMAKE_MATCH_3})
@@ -22,7 +18,7 @@ math(EXPR offset "${CMAKE_MATCH_7}(${CMAKE_MATCH_8} * 3600 + ${CMAKE_MATCH_9} * 
 set(months_from_march Mar Apr May Jun Jul Aug Sep Oct Nov Dec Jan Feb)
 list(FIND months_from_march ${CMAKE_MATCH_2} month)
 if(month LESS 0)
-    message(FATAL_ERROR "the top entry of src/debian/changelog names no month: ${CMAKE_MATCH_2}")
+    message(FATAL_ERROR "the top entry of debian/changelog names no month: ${CMAKE_MATCH_2}")
 elseif(month GREATER_EQUAL 10)
     math(EXPR year "${year} - 1")
 endif()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# consumer_test.sh CMAKE BUILD SOURCE GENERATOR COMPILER VERSION WAY: builds and
-# runs a small project that uses the stack, of the version given, and checks
-# what it installs with it.
+# consumer_test.sh CMAKE BUILD SOURCE GENERATOR COMPILER VERSION WAY [PKG_CONFIG]:
+# builds and runs a small project that uses the stack, of the version given,
+# and checks what it installs with it.
 # WAY is one of:
 # - alone: the stack's development component is installed into a scratch
 #   prefix and found there by find_package, then the stack is taken through
@@ -10,6 +10,9 @@
 # - installed-with-the-project: add_subdirectory with STACK_ARRAY_INSTALL=ON,
 #   whose install must then put the stack's header and package in place,
 #   as the development component does, and nothing else.
+# - pkg-config: the development component is installed into a scratch
+#   prefix, and the consumer is compiled with the flags that PKG_CONFIG
+#   gives for it there, and no others.
 set -euo pipefail
 cmake_command=$1
 build_dir=$2
@@ -18,6 +21,7 @@ generator=$4
 compiler=$5
 version=$6
 way=$7
+pkg_config=${8:-}
 major=${version%%.*}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -28,7 +32,7 @@ expect_installed() {
     test -d "$1" || { echo "$2 installed nothing"; exit 1; }
     contents=$(cd "$1" && find . -type f | LC_ALL=C sort)
     expected=$(printf './%s\n' include/stack-array/stack_array.hpp share/cmake/stack-array/stack-array-config-version.cmake \
-        share/cmake/stack-array/stack-array-config.cmake share/doc/stack-array/LICENSE)
+        share/cmake/stack-array/stack-array-config.cmake share/doc/stack-array/LICENSE share/pkgconfig/stack-array.pc)
     if [[ "$contents" != "$expected" ]]; then
         printf '%s holds:\n%s\ninstead of:\n%s\n' "$2" "$contents" "$expected"
         exit 1
@@ -95,6 +99,22 @@ installed-with-the-project)
     expect_installed "$scratch/prefix" "the install of a project that adds the stack with STACK_ARRAY_INSTALL=ON"
     consume from-its-install -DCMAKE_PREFIX_PATH="$scratch/prefix"
     echo "with STACK_ARRAY_INSTALL=ON, a project that adds the stack installs it, and the install serves"
+    ;;
+pkg-config)
+    "$cmake_command" --install "$build_dir" --prefix "$scratch/prefix" --component development >/dev/null
+    expect_installed "$scratch/prefix" "the development component"
+    # Only the scratch prefix's files, whatever else this machine has installed.
+    export PKG_CONFIG_LIBDIR=$scratch/prefix/share/pkgconfig
+    found_version=$("$pkg_config" --modversion stack-array)
+    [[ "$found_version" == "$version" ]] || { echo "pkg-config gives version '$found_version', not $version"; exit 1; }
+    read -ra flags <<<"$("$pkg_config" --cflags stack-array)"
+    [[ "${flags[*]}" == "-I$scratch/prefix/include" ]] ||
+        { echo "pkg-config gives '${flags[*]}', not the installed header's folder"; exit 1; }
+    "$compiler" -std=c++17 -Wall -Wextra -Wpedantic -Werror "${flags[@]}" "$source_dir/tests/consumer/consumer.cpp" \
+        -o "$scratch/consumer"
+    output=$("$scratch/consumer")
+    [[ "$output" == "$expected" ]] || { echo "the consumer built through pkg-config printed '$output'"; exit 1; }
+    echo "the stack serves other projects through pkg-config, at the prefix it was installed into"
     ;;
 *)
     echo "consumer_test.sh: no way '$way'"

@@ -1,5 +1,6 @@
-# The Debian package: its fields, and the copyright file and changelog that
-# Debian's policy asks of every package.
+# The Debian package of a download, made by CPack: its fields, and the
+# copyright file and changelog that Debian's policy asks of every package,
+# which are the source package's in debian/.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_CONTACT "The stack-array developers <stack-array@example.org>")
@@ -13,11 +14,11 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(debian_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
 
-gzip_at_configure(${CMAKE_CURRENT_LIST_DIR}/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
+gzip_at_configure(${PROJECT_SOURCE_DIR}/debian/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
 
-# The machine-readable copyright file, made from LICENSE so that the two
-# cannot disagree: its copyright line, then its text, each line indented and
-# each blank line written as " .".
+# The machine-readable copyright file is the source package's, which must
+# say what LICENSE says: its copyright line, then its text, each line
+# indented and each blank line written as " .".
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
 if(NOT license MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(.*[^\n])\n*$")
     message(FATAL_ERROR "LICENSE has no copyright line followed by the licence's text")
@@ -25,20 +26,17 @@ endif()
 set(copyright_holders "${CMAKE_MATCH_1}")
 string(REPLACE "\n\n" "\n.\n" license_text "${CMAKE_MATCH_2}")
 string(REPLACE "\n" "\n " license_text " ${license_text}")
-file(WRITE ${PROJECT_BINARY_DIR}/copyright
-"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: ${PROJECT_NAME}
+set(copyright ${PROJECT_SOURCE_DIR}/debian/copyright)
+file(READ ${copyright} copyright_text)
+string(FIND "${copyright_text}" "Copyright: ${copyright_holders}\nLicense: Expat\n${license_text}\n" licence_at)
+if(licence_at EQUAL -1)
+    message(FATAL_ERROR "debian/copyright does not give LICENSE's copyright line and text")
+endif()
 
-Files: *
-Copyright: ${copyright_holders}
-License: Expat
-${license_text}
-")
-
-install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${debian_doc_dir}
+install(FILES ${copyright} ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${debian_doc_dir}
     COMPONENT program)
 if(STACK_ARRAY_HARDEN)
-    install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
+    install(FILES ${PROJECT_SOURCE_DIR}/debian/stack-array.lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${PROJECT_NAME}
         COMPONENT debian EXCLUDE_FROM_ALL)
 endif()

@@ -30,9 +30,9 @@ fail() {
 # top entry has the date given, against date's reading of the same date.
 release_time_of() {
     local project=$scratch/project
-    mkdir -p "$project/src/debian"
-    printf 'stack-array (1.2.3) unstable; urgency=medium\n\n  * A change.\n\n -- A Developer <dev@example.invalid>  %s\n' \
-        "$1" >"$project/src/debian/changelog"
+    mkdir -p "$project/debian"
+    printf 'stack-array (1.2.3-1) unstable; urgency=medium\n\n  * A change.\n\n -- A Developer <dev@example.invalid>  %s\n' \
+        "$1" >"$project/debian/changelog"
     printf 'include(%s)\nmessage("${CPACK_STACK_ARRAY_RELEASE_TIME}")\n' "$source_dir/cmake/release.cmake" \
         >"$scratch/release-time.cmake"
     "$cmake_command" -DPROJECT_SOURCE_DIR="$project" -DPROJECT_NAME=stack-array -DPROJECT_VERSION=1.2.3 \
