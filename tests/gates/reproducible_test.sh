@@ -8,7 +8,7 @@
 # varies.
 set -euo pipefail
 gate=$1
-# A distribution's build of the package may have no git: 77 is the test's
+# A distribution's build of the package may have no git: 77 is this test's
 # SKIP_RETURN_CODE.
 if ! command -v git >/dev/null; then
     echo "skipped: git is missing, and the gate clones the tree with it"
