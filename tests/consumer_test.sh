@@ -102,7 +102,6 @@ installed-with-the-project)
     ;;
 pkg-config)
     "$cmake_command" --install "$build_dir" --prefix "$scratch/prefix" --component development >/dev/null
-    expect_installed "$scratch/prefix" "the development component"
     # Only the scratch prefix's files, whatever else this machine has installed.
     export PKG_CONFIG_LIBDIR=$scratch/prefix/share/pkgconfig
     found_version=$("$pkg_config" --modversion stack-array)

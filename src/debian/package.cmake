@@ -16,22 +16,9 @@ set(debian_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
 
 gzip_at_configure(${PROJECT_SOURCE_DIR}/debian/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
 
-# The machine-readable copyright file is the source package's, which must
-# say what LICENSE says: its copyright line, then its text, each line
-# indented and each blank line written as " .".
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
-if(NOT license MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(.*[^\n])\n*$")
-    message(FATAL_ERROR "LICENSE has no copyright line followed by the licence's text")
-endif()
-set(copyright_holders "${CMAKE_MATCH_1}")
-string(REPLACE "\n\n" "\n.\n" license_text "${CMAKE_MATCH_2}")
-string(REPLACE "\n" "\n " license_text " ${license_text}")
+# The machine-readable copyright file is the source package's.
 set(copyright ${PROJECT_SOURCE_DIR}/debian/copyright)
-file(READ ${copyright} copyright_text)
-string(FIND "${copyright_text}" "Copyright: ${copyright_holders}\nLicense: Expat\n${license_text}\n" licence_at)
-if(licence_at EQUAL -1)
-    message(FATAL_ERROR "debian/copyright does not give LICENSE's copyright line and text")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/check-copyright.cmake)
 
 install(FILES ${copyright} ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${debian_doc_dir}
     COMPONENT program)
