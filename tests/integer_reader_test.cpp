@@ -10,6 +10,7 @@
 #endif
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -179,29 +181,82 @@ TEST(Scan, FastestIsTheWidestThisProcessorRuns) {
 
 class ByteBlocks : public testing::TestWithParam<const BlockScan*> {};
 
-// The scan of blocks must agree with the byte tests for every byte value in
-// every lane of a block that is otherwise all separators, or all zeros: a
-// block with any other byte is not skipped, not even in part.
-TEST_P(ByteBlocks, AgreeWithTheByteTestsForEveryByteInEveryLane) {
+// Whether the 16-byte scan of any machine takes the byte for a separator,
+// and for a zero: it skips a block of them holding the byte.
+struct NarrowVerdict {
+    bool separator;
+    bool zero;
+};
+NarrowVerdict narrowVerdictOn(char byte) {
+    constexpr auto block = static_cast<std::size_t>(blockSizeOf<narrowWidth>);
+    std::string separators(block, '\r');
+    std::string zeros(block, '0');
+    separators[block / 2] = byte;
+    zeros[block / 2] = byte;
+    return {narrowScan.skipSeparators(separators.data(), separators.data() + block) ==
+                separators.data() + block,
+            narrowScan.skipZeros(zeros.data(), zeros.data() + block) == zeros.data() + block};
+}
+
+// Three blocks and a half, read from a byte past an aligned address, as the
+// reader's scan may start: the six separators in turn, or zeros, with one
+// byte set in a lane of the second block.
+class BlocksWithOneByte {
+public:
+    BlocksWithOneByte(std::size_t blockSize, std::string_view fill)
+        : block(blockSize), bytes(1 + 3 * blockSize + blockSize / 2, 'x') {
+        for (std::size_t index = 1; index < bytes.size(); ++index) {
+            bytes[index] = fill[(index - 1) % fill.size()];
+        }
+    }
+    [[nodiscard]] const char* start() const { return bytes.data() + 1; }
+    [[nodiscard]] std::size_t size() const { return bytes.size() - 1; }
+    // Sets the byte in the lane of the second block, and gives back the one it replaced.
+    char set(std::size_t lane, char byte) { return std::exchange(bytes[1 + block + lane], byte); }
+
+private:
+    std::size_t block;
+    std::string bytes;
+};
+
+// The scan must skip the whole blocks before the block holding a byte it
+// refuses, and never a block cut by the end: ends a byte short of the third
+// block's end, at it, and half a block past it.
+void expectStops(const BlockScan& scan, BlocksWithOneByte& blocks,
+                 const char* (*const skip)(const char*, const char*), char byte, bool passes) {
+    const auto block = static_cast<std::size_t>(scan.blockSize);
+    for (std::size_t lane = 0; lane < block; ++lane) {
+        const char kept = blocks.set(lane, byte);
+        for (const std::size_t size : {3 * block - 1, 3 * block, blocks.size()}) {
+            EXPECT_EQ(skip(blocks.start(), blocks.start() + size),
+                      blocks.start() + (passes ? size / block * block : block))
+                << "byte " << static_cast<int>(static_cast<unsigned char>(byte)) << " in lane " << lane
+                << ", " << size << " bytes";
+        }
+        blocks.set(lane, kept);
+    }
+}
+
+// Each scan must take a byte for a separator exactly when the C locale does,
+// and for a zero exactly when it is '0', as the 16-byte scan does, for every
+// byte value in every lane of a block.
+TEST_P(ByteBlocks, TakeABlockExactlyWhenTheCLocaleTakesEveryByteInEveryLane) {
     const BlockScan& scan = *GetParam();
     if (const std::optional<std::string_view> why = whyNotRun(scan)) {
         GTEST_SKIP() << *why;
     }
-    const auto lanes = static_cast<std::size_t>(scan.blockSize);
-    for (std::size_t lane = 0; lane < lanes; ++lane) {
-        for (int byte = 0; byte < 256; ++byte) {
-            std::string separators(lanes, '\t');
-            std::string zeros(lanes, '0');
-            separators[lane] = static_cast<char>(byte);
-            zeros[lane] = static_cast<char>(byte);
-            const char* const separatorsEnd = separators.data() + lanes;
-            const char* const zerosEnd = zeros.data() + lanes;
-            EXPECT_EQ(scan.skipSeparators(separators.data(), separatorsEnd),
-                      isSeparator(static_cast<unsigned char>(byte)) ? separatorsEnd : separators.data())
-                << "byte " << byte << " in lane " << lane;
-            EXPECT_EQ(scan.skipZeros(zeros.data(), zerosEnd), byte == '0' ? zerosEnd : zeros.data())
-                << "byte " << byte << " in lane " << lane;
-        }
+    const auto block = static_cast<std::size_t>(scan.blockSize);
+    BlocksWithOneByte separators(block, " \t\n\v\f\r");
+    BlocksWithOneByte zeros(block, "0");
+    for (int value = 0; value < 256; ++value) {
+        const auto byte = static_cast<char>(value);
+        const bool separator = std::isspace(value) != 0;
+        const bool zero = byte == '0';
+        const NarrowVerdict narrow = narrowVerdictOn(byte);
+        ASSERT_EQ(narrow.separator, separator) << "the 16-byte scan on byte " << value;
+        ASSERT_EQ(narrow.zero, zero) << "the 16-byte scan on byte " << value;
+        expectStops(scan, separators, scan.skipSeparators, byte, separator);
+        expectStops(scan, zeros, scan.skipZeros, byte, zero);
     }
 }
 
