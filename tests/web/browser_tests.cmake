@@ -22,7 +22,9 @@ add_test(NAME browser.page
     COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/browser_test.py ${PROJECT_BINARY_DIR} ${native_harness}
         ${native_dir}/stack-array ${CHROMIUM_PROGRAM} ${CHROMEDRIVER_PROGRAM}
         ${page_test_packages}/node_modules/axe-core/axe.min.js ${PROJECT_BINARY_DIR}/screenshots)
-set_tests_properties(browser.page PROPERTIES LABELS browser FIXTURES_REQUIRED page_test_packages)
+# Every method of the browser test runs in this one entry, in about 160 s
+# on a machine of 15 cores and several times that on two busy ones.
+set_tests_properties(browser.page PROPERTIES LABELS browser FIXTURES_REQUIRED page_test_packages TIMEOUT 1200)
 
 add_test(NAME package.web_archive
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/archive_test.sh ${CMAKE_CPACK_COMMAND} ${PROJECT_BINARY_DIR}

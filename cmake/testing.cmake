@@ -1,0 +1,11 @@
+# Testing, with a limit on the time of every test that does not set its own,
+# so that no test can hang a build: the CTest module writes it into the
+# build's DartConfiguration.tcl, which ctest reads however it is run, from a
+# preset or not, for the tests that add_test makes and those that GoogleTest's
+# discovery makes when ctest runs. A test that runs past it fails, named, as
+# a timeout. The module's dashboard targets, of no use here, are left out.
+
+set(STACK_ARRAY_TEST_TIMEOUT 300 CACHE STRING "Seconds that a test may run unless it sets its own limit")
+set(DART_TESTING_TIMEOUT ${STACK_ARRAY_TEST_TIMEOUT})
+set_property(GLOBAL PROPERTY CTEST_TARGETS_ADDED 1)
+include(CTest)
