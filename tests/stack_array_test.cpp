@@ -1,6 +1,7 @@
 #include "stack-array/stack_array.hpp"
 
 #include "allocation_counter.hpp"
+#include "feed_value.hpp"
 #include "row_name.hpp"
 
 #include <gtest/gtest.h>
@@ -250,5 +251,79 @@ INSTANTIATE_TEST_SUITE_P(
                   "Stack [ 10 ]= 10\n",
                   11}),
     RowName());
+
+struct FeedCase {
+    std::string name;
+    std::int32_t capacity;
+    std::vector<std::int32_t> fed;
+    std::string written;
+    std::int32_t size; // after the last value
+    std::int32_t top;
+};
+
+void PrintTo(const FeedCase& row, std::ostream* out) { *out << row.name; }
+
+class Feed : public testing::TestWithParam<FeedCase> {};
+
+// Feeds the value, and fails unless the value was taken and anything written
+// on the way was flushed.
+testing::AssertionResult feedsFlushingWhatItWrites(StackArray& stack, std::int32_t value,
+                                                   const CapturedStdout& captured) {
+    const std::size_t writtenBefore = captured.text().size();
+    const int flushesBefore = captured.flushes();
+    if (!feedValue(stack, value)) {
+        return testing::AssertionFailure() << "value " << value << " was refused";
+    }
+    if (captured.text().size() > writtenBefore && captured.flushes() == flushesBefore) {
+        return testing::AssertionFailure() << "the dump at value " << value << " was not flushed";
+    }
+    return testing::AssertionSuccess();
+}
+
+// The program's rule for each value: a full stack is written out, bottom
+// first, and emptied before the value is pushed, and what is written is
+// flushed before the value is taken, so that it reaches a reader at once.
+TEST_P(Feed, WritesOutAndEmptiesAFullStackBeforeThePush) {
+    const FeedCase& row = GetParam();
+    StackArray stack(row.capacity);
+    const CapturedStdout captured;
+    for (const std::int32_t value : row.fed) {
+        ASSERT_TRUE(feedsFlushingWhatItWrites(stack, value, captured));
+    }
+    EXPECT_EQ(captured.text(), row.written);
+    EXPECT_EQ(stack.getSize(), row.size);
+    EXPECT_EQ(stack.top(), row.top);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FeedValue, Feed,
+    testing::Values(FeedCase{"a_stack_with_room_takes_the_value_and_writes_nothing", 3, {7}, "", 1, 7},
+                    FeedCase{"a_full_stack_is_written_bottom_first_and_emptied_before_the_push",
+                             2,
+                             {7, -3, 5},
+                             "Stack [ 0 ]= 7\nStack [ 1 ]= -3\n",
+                             1,
+                             5},
+                    FeedCase{"a_stack_of_capacity_0_is_written_empty_and_drops_each_value",
+                             0,
+                             {1, 2},
+                             "The Stack is empty\nThe Stack is empty\n",
+                             0,
+                             StackArray::emptyTop}),
+    RowName());
+
+// Once std::cout has failed, the value is refused, and the stack is left
+// full, as it was: emptying it would lose values that were never written.
+TEST(FeedValue, RefusesTheValueAndKeepsTheStackOnceStdoutHasFailed) {
+    StackArray stack(1);
+    stack.push(4);
+    const CapturedStdout captured;
+    std::cout.setstate(std::ios::badbit);
+    const bool fed = feedValue(stack, 5);
+    std::cout.clear();
+    EXPECT_FALSE(fed);
+    EXPECT_EQ(stack.getSize(), 1);
+    EXPECT_EQ(stack.top(), 4);
+}
 
 } // namespace
