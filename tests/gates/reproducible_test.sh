@@ -8,11 +8,12 @@
 # varies.
 set -euo pipefail
 gate=$1
-# A distribution's build of the package may have no git: 77 is this test's
-# SKIP_RETURN_CODE.
+# A distribution's build of the package may have no git.
+# shellcheck source=tests/skips.sh
+source "${BASH_SOURCE[0]%/*}/../skips.sh"
 if ! command -v git >/dev/null; then
     echo "skipped: git is missing, and the gate clones the tree with it"
-    exit 77
+    exit "$skip_status"
 fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# skips_test.sh SOURCE: a test that runs a GoogleTest program within it skips
+# skips_test.sh SOURCE SKIP_RETURN_CODE: a test that runs a GoogleTest
+# program within it skips, with the status that ctest is told means a skip,
 # where a case of it skipped and none failed, fails where any failed, and
 # passes where all passed. Each case is a stand-in for such a program.
 set -euo pipefail
@@ -28,7 +29,7 @@ passed=$'[==========] 2 tests from 1 test suite ran.\n[  PASSED  ] 2 tests.\n'
 skipped=$'[==========] 2 tests from 1 test suite ran.\n[  PASSED  ] 1 test.\n[  SKIPPED ] 1 test.\n'
 failed_beside_a_skip=$'[  PASSED  ] 0 tests.\n[  SKIPPED ] 1 test.\n[  FAILED  ] 1 test.\n'
 expect 0 passed "$passed" 0
-expect "$skip_status" skipped_a_case "$skipped" 0
+expect "$2" skipped_a_case "$skipped" 0
 expect 1 failed_a_case_beside_a_skip "$failed_beside_a_skip" 1
 expect 1 failed_silently "" 3
 ((failures == 0)) || exit 1
