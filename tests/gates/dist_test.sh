@@ -10,6 +10,8 @@
 # and for the scripts it calls, which record what they are asked to do.
 set -euo pipefail
 dist_script=$1
+# The release's time is the packaging's unless a case sets its own.
+unset SOURCE_DATE_EPOCH
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -131,5 +133,9 @@ if PACKING_TWO=web release web-packs-two || ! grep -q -x 'dist: web packed 2 art
     fail "a release whose web build packed two artifacts did not fail, saying so" web-packs-two
 fi
 ! FAILING_TESTS=portable release failing-tests || fail "a release whose tests fail passed" failing-tests
+if ! SOURCE_DATE_EPOCH=1234567890 release packers-epoch ||
+    [[ "$(cat "$scratch/packers-epoch/dist/stack-array-9.9.9.buildinfo")" != "the record of 9.9.9 at 1234567890" ]]; then
+    fail "the build record is not of the SOURCE_DATE_EPOCH that the packer set" packers-epoch
+fi
 ((failures == 0)) || exit 1
 echo "dist: the release holds the six artifacts, each tested, and fails without any of them"

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# buildinfo_test.sh BUILDINFO: the record of how a release was built names its
+# version, its commit, saying when the tree held changes not committed, the
+# time it was given, and the package and version of every compiler's parts
+# and every tool, for this machine and each other that a release is for. It
+# runs in a repository of its own, with stand-ins for the compilers, whose
+# parts lie in a folder of their own, each held by a package named after it,
+# and for the tools and dpkg-query.
+set -euo pipefail
+buildinfo=$1
+# A distribution's build of the package may have no git, which the record reads.
+# shellcheck source=tests/skips.sh
+source "${BASH_SOURCE[0]%/*}/../skips.sh"
+if ! command -v git >/dev/null; then
+    echo "skipped: git is missing, and the record names the commit with it"
+    exit "$skip_status"
+fi
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+tree=$scratch/tree
+mkdir -p "$tree/.ci"
+cp "$buildinfo" "$tree/.ci/buildinfo"
+git -C "$tree" init --quiet
+git -C "$tree" add .ci
+git -C "$tree" -c user.name=fixture -c user.email=fixture@example.invalid commit --quiet -m fixture
+
+fakes=$scratch/fakes
+parts=$scratch/parts
+mkdir -p "$fakes"
+# Every compiler of a release, each of whose parts its stand-in gives in a
+# folder named after it. mingw-w64's has no C library, as mingw-w64's own.
+compilers='g++ aarch64-linux-gnu-g++ riscv64-linux-gnu-g++ x86_64-w64-mingw32-g++-posix'
+tools='em++ clang-14 wasm-ld-14 node cmake ctest cpack ninja dpkg-deb dpkg-shlibdeps gzip tar zip sha256sum'
+for compiler in $compilers; do
+    mkdir -p "$parts/$compiler"
+    for part in cc1plus as ld strip libc.a libstdc++.a libgcc.a libmsvcrt.a; do
+        [[ "$compiler/$part" == x86_64-w64-mingw32-g++-posix/libc.a ]] || touch "$parts/$compiler/$part"
+    done
+    cat >"$fakes/$compiler" <<FAKE
+#!/usr/bin/env bash
+part=\${1#*=}
+if [[ -e "$parts/$compiler/\$part" ]]; then echo "$parts/$compiler/\$part"; else echo "\$part"; fi
+FAKE
+done
+for program in $tools; do
+    printf '#!/usr/bin/env bash\n' >"$fakes/$program"
+done
+# A part's package is its compiler's, toolchain-COMPILER; a tool's is
+# tool-PROGRAM; each at version 1.0-its own name.
+cat >"$fakes/dpkg-query" <<FAKE
+#!/usr/bin/env bash
+case \$1 in
+--search)
+    case \$2 in
+    $parts/*) compiler=\${2#$parts/}; echo "toolchain-\${compiler%%/*}: \$2" ;;
+    $fakes/*) echo "tool-\${2##*/}: \$2" ;;
+    *) exit 1 ;;
+    esac ;;
+--show) echo "1.0-\${3}" ;;
+esac
+FAKE
+chmod +x "$fakes"/*
+
+record() {
+    PATH=$fakes:$PATH bash "$tree/.ci/buildinfo" 9.9.9 1798070400
+}
+expected_packages=$(printf 'toolchain-%s\n' $compilers; printf 'tool-%s\n' $compilers $tools)
+expected_packages=$(LC_ALL=C sort <<<"$expected_packages" | sed 's/.*/ & 1.0-&/')
+commit=$(git -C "$tree" rev-parse HEAD)
+
+failures=0
+# expect NAME COMMIT_LINE: the record must be the fixture's, with that line
+# for the commit.
+expect() {
+    local got wanted
+    got=$(record 2>&1) || true
+    wanted=$(printf 'Source: stack-array 9.9.9\n%s\nSOURCE_DATE_EPOCH: 1798070400\nPackages:\n%s' "$2" "$expected_packages")
+    if [[ "$got" != "$wanted" ]]; then
+        echo "$1: the record differs from what it should be (< what it is, > what it should be):"
+        diff <(echo "$got") <(echo "$wanted") || true
+        failures=$((failures + 1))
+    fi
+}
+expect a_clean_tree "Commit: $commit"
+echo "a change" >"$tree/changed.txt"
+expect a_tree_with_changes "Commit: $commit, with changes not committed"
+((failures == 0)) || exit 1
+echo "buildinfo: the record names the commit, its state, the time and every package that builds a release"
