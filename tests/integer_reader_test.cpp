@@ -1,5 +1,6 @@
 #include "integer_reader.hpp"
 
+#include "allocation_counter.hpp"
 #include "chunked_source.hpp"
 #include "row_name.hpp"
 
@@ -343,19 +344,65 @@ TEST(ReadInteger, AFailureAfterPartOfAMarkLeavesItNotAnInteger) {
     }
 }
 
-// A pipe fed by hand gives the first item alone: the reader does not wait
-// for more bytes than it needs to see that no mark starts the input.
-TEST(ReadInteger, ReadsNoFurtherForAMarkThanItsFirstByteDiffers) {
-    Reader reader(ChunkedSource("5\n", 2, EIO));
+// Counts the reads it passes on to its source.
+class CountedSource {
+public:
+    CountedSource(ChunkedSource counted, int& count) : source(counted), reads(&count) {}
+    std::ptrdiff_t operator()(char* buffer, std::size_t size) {
+        ++*reads;
+        return source(buffer, size);
+    }
+
+private:
+    ChunkedSource source;
+    int* reads;
+};
+
+struct TypedLineCase {
+    const char* name;
+    std::string_view line;
+    ReadStatus status;
+    std::int32_t value;
+};
+
+void PrintTo(const TypedLineCase& row, std::ostream* out) { *out << row.name; }
+
+class TypedLine : public testing::TestWithParam<TypedLineCase> {};
+
+// A pipe fed by hand gives the first line alone, and a second read would
+// wait for the person to type another: the reader answers from the first
+// read, asking for more only while the bytes so far are the start of a mark.
+TEST_P(TypedLine, IsAnsweredFromTheOneReadThatGaveIt) {
+    const TypedLineCase& row = GetParam();
+    int reads = 0;
+    IntegerReader<CountedSource> reader(CountedSource(ChunkedSource(row.line, row.line.size()), reads));
     const ReadResult first = reader.next();
-    ASSERT_EQ(first.status, ok);
-    EXPECT_EQ(first.value, 5);
+    EXPECT_EQ(reads, 1);
+    ASSERT_EQ(first.status, row.status);
+    if (row.status == ok) {
+        EXPECT_EQ(first.value, row.value);
+    }
 }
 
-TEST(ReadInteger, TokenLongerThanTheBufferCostsNoMore) {
+INSTANTIATE_TEST_SUITE_P(ReadInteger, TypedLine,
+                         testing::Values(TypedLineCase{"a_value", "5\n", ok, 5},
+                                         TypedLineCase{"text_that_is_not_an_integer", "x\n", notAnInteger, 0},
+                                         TypedLineCase{"a_first_byte_of_a_mark_then_another", "\xEF\n",
+                                                       notAnInteger, 0},
+                                         TypedLineCase{"a_whole_mark_then_a_value",
+                                                       "\xEF\xBB\xBF"
+                                                       "7\n",
+                                                       ok, 7}),
+                         RowName());
+
+// A token three buffers long is read through the one buffer: the reader
+// allocates nothing for it, however long it is.
+TEST(ReadInteger, TokenLongerThanTheBufferCostsNoMoreThanTheBuffer) {
     const std::string zeros = std::string(3 * Reader::bufferSize, '0') + "5 ";
     Reader reader(ChunkedSource(zeros, zeros.size()));
+    const std::size_t allocationsBefore = allocationCount();
     const ReadResult result = reader.next();
+    EXPECT_EQ(allocationCount(), allocationsBefore);
     ASSERT_EQ(result.status, ok);
     EXPECT_EQ(result.value, 5);
 }

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -119,22 +120,28 @@ TEST(ChannelStreamBuffer, FailsTheStreamWhenAFullBufferCannotBeWritten) {
     ::close(full);
 }
 
-// A pipe is read as it fills, a little at a time, where a file is read as far
-// as the buffer holds. The pipes of Emscripten's own file system are not
-// FIFOs to fstat, and the WebAssembly program reads whatever Node.js gives.
-TEST(ChannelSource, ReadsAPipeAtMostSixteenKiBAtATimeAndAFileWhole) {
-    constexpr std::size_t written = 2 * ChannelSource::pipeReadSize;
+// A pipe or a socket is read as it fills, a little at a time, at most the
+// 16 KiB that the manual gives as all that such input loses after the tenth
+// value, where a file is read as far as the buffer holds. The pipes of
+// Emscripten's own file system are not FIFOs to fstat, and the WebAssembly
+// program reads whatever Node.js gives.
+TEST(ChannelSource, ReadsAPipeOrASocketAtMostSixteenKiBAtATimeAndAFileWhole) {
+    constexpr std::ptrdiff_t manualsLargestRead = 16384;
+    constexpr std::size_t written = 4 * manualsLargestRead;
     const std::string text(written, ' ');
     std::vector<char> buffer(4 * written);
 #ifndef __EMSCRIPTEN__
-    std::array<int, 2> ends{-1, -1};
-    ASSERT_EQ(::pipe2(ends.data(), O_CLOEXEC), 0);
-    ASSERT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(written));
-    ChannelSource pipeSource(ends[0]);
-    EXPECT_EQ(pipeSource(buffer.data(), buffer.size()),
-              static_cast<std::ptrdiff_t>(ChannelSource::pipeReadSize));
-    ::close(ends[0]);
-    ::close(ends[1]);
+    std::array<int, 2> pipeEnds{-1, -1};
+    ASSERT_EQ(::pipe2(pipeEnds.data(), O_CLOEXEC), 0);
+    std::array<int, 2> socketEnds{-1, -1};
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, socketEnds.data()), 0);
+    for (const auto& [name, ends] : {std::pair{"a pipe", pipeEnds}, std::pair{"a socket", socketEnds}}) {
+        ASSERT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(written)) << name;
+        ChannelSource source(ends[0]);
+        EXPECT_EQ(source(buffer.data(), buffer.size()), manualsLargestRead) << name;
+        ::close(ends[0]);
+        ::close(ends[1]);
+    }
 #endif
 
     const File file = temporaryFile(text);
