@@ -313,7 +313,7 @@ TEST_P(EndToEnd, MatchesGolden) {
     expectAsExpected(outcome, expected);
 }
 
-constexpr std::string_view wineStartTest = "WineStart.AFailedStartIsRunAgainAndSaidSo";
+constexpr std::string_view wineStartTest = "WineStart.*";
 constexpr std::array<Limit, 1> wineStartLimits{
     {{run::linuxProgram | run::nodeProgram, "the program runs under no wine"}}};
 
@@ -338,6 +338,27 @@ TEST(WineStart, AFailedStartIsRunAgainAndSaidSo) {
               std::string::npos)
         << said;
     expectAsExpected(outcome, expected);
+}
+
+// A run that fails as the program itself can, with no output, one line on
+// stderr and wine's own status, is the program's whatever the case expected
+// of it: it is reported, and never run again.
+TEST(WineStart, AProgramsOwnFailureIsRunOnce) {
+    const Golden row{"capacity_not_an_integer", "x\n", "", "stack-array: capacity: not an integer\n", 1};
+    Golden passing = row;
+    passing.stderrText = "";
+    passing.status = 0;
+    int runs = 0;
+    testing::internal::CaptureStdout();
+    const RunResult outcome = runAgainWhileWineFails(
+        [&] {
+            ++runs;
+            return run(row, Plumbing::pipes);
+        },
+        expectedOf(passing));
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(runs, 1) << said;
+    EXPECT_EQ(outcome.status, 1);
 }
 
 struct WineFailureCase {
