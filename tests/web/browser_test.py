@@ -7,13 +7,14 @@ schemes; and that it keeps to itself under its Content-Security-Policy:
 nothing on the browser's console, no request to any host but the local
 server.
 
-browser_test.py SITE HARNESS PROGRAM CHROMIUM CHROMEDRIVER AXE SCREENSHOTS
+browser_test.py SITE HARNESS PROGRAM CHROMIUM CHROMEDRIVER AXE SCREENSHOTS [CLASS.METHOD...]
   SITE         the folder that is served: the page beside the program's module
   HARNESS      the native end-to-end harness, which prints the golden rows
   PROGRAM      the native program, run on the same inputs
   CHROMIUM, CHROMEDRIVER  the browser and its driver
   AXE          axe-core's script, axe.min.js
   SCREENSHOTS  where a screenshot of each drawing case goes
+  CLASS.METHOD the tests to run, as unittest names them; all of them when none
 """
 
 import json

@@ -18,13 +18,24 @@ add_test(NAME browser.test_packages
     COMMAND ${NPM_PROGRAM} ci --ignore-scripts --no-audit --no-fund --prefix ${page_test_packages})
 set_tests_properties(browser.test_packages PROPERTIES FIXTURES_SETUP page_test_packages LABELS browser)
 
-add_test(NAME browser.page
-    COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/browser_test.py ${PROJECT_BINARY_DIR} ${native_harness}
-        ${native_dir}/stack-array ${CHROMIUM_PROGRAM} ${CHROMEDRIVER_PROGRAM}
-        ${page_test_packages}/node_modules/axe-core/axe.min.js ${PROJECT_BINARY_DIR}/screenshots)
-# Every method of the browser test runs in this one entry, in about 160 s
-# on a machine of 15 cores and several times that on two busy ones.
-set_tests_properties(browser.page PROPERTIES LABELS browser FIXTURES_REQUIRED page_test_packages TIMEOUT 1200)
+# Each method of the browser test is an entry of its own, browser.CLASS.METHOD,
+# so that ctest runs them side by side and a failure names its case; each
+# starts a server and a browser of its own, on the one page built.
+set(browser_test ${CMAKE_CURRENT_LIST_DIR}/browser_test.py)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${browser_test})
+file(STRINGS ${browser_test} browser_test_lines REGEX "^class [A-Za-z]+\\(|^    def test_")
+foreach(line ${browser_test_lines})
+    if(line MATCHES "^class ([A-Za-z]+)\\(")
+        set(browser_test_class ${CMAKE_MATCH_1})
+    elseif(line MATCHES "def (test_[a-z0-9_]+)\\(")
+        set(method ${browser_test_class}.${CMAKE_MATCH_1})
+        add_test(NAME browser.${method}
+            COMMAND ${DEBIAN_PYTHON} ${browser_test} ${PROJECT_BINARY_DIR} ${native_harness}
+                ${native_dir}/stack-array ${CHROMIUM_PROGRAM} ${CHROMEDRIVER_PROGRAM}
+                ${page_test_packages}/node_modules/axe-core/axe.min.js ${PROJECT_BINARY_DIR}/screenshots ${method})
+        set_tests_properties(browser.${method} PROPERTIES LABELS browser FIXTURES_REQUIRED page_test_packages)
+    endif()
+endforeach()
 
 add_test(NAME package.web_archive
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/archive_test.sh ${CMAKE_CPACK_COMMAND} ${PROJECT_BINARY_DIR}
