@@ -4,8 +4,8 @@
 #include "run_steps.hpp"
 #include "stack-array/stack_array.hpp"
 #include "system_io.hpp"
+#include "text_cut.hpp"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
@@ -43,11 +43,12 @@ public:
         *this << "stack-array: ";
     }
 
-    // Text past the longest line is cut, leaving room for the newline.
+    // Text past the longest line is cut between two characters, leaving room
+    // for the newline.
     Diagnostic& operator<<(std::string_view text) {
-        const std::size_t count = std::min(text.size(), longestText - length);
-        text.copy(line.data() + length, count);
-        length += count;
+        const std::string_view kept = startThatFits(text, longestText - length);
+        kept.copy(line.data() + length, kept.size());
+        length += kept.size();
         return *this;
     }
 

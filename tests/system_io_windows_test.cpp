@@ -234,6 +234,37 @@ TEST(SystemMessage, CutsAMessageLongerThanItsStorage) {
     EXPECT_TRUE(systemMessage(0xE0001234, cut).empty());
 }
 
+struct FitCase {
+    const char* name;
+    std::wstring_view text;
+    std::size_t room;
+    std::size_t kept;
+};
+
+void PrintTo(const FitCase& row, std::ostream* out) { *out << row.name; }
+
+class Fit : public testing::TestWithParam<FitCase> {};
+
+// A message cut to its storage keeps whole characters: a character outside
+// the Basic Plane, two UTF-16 units, is kept whole or left out.
+TEST_P(Fit, CutsBetweenTwoCharacters) {
+    EXPECT_EQ(unitsThatFit(GetParam().text, GetParam().room), GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(SystemMessage, Fit,
+                         testing::Values(FitCase{"a_message_that_fits_is_whole", L"Zugriff", 7, 7},
+                                         FitCase{"a_cut_between_two_letters", L"Zugriff", 3, 3},
+                                         FitCase{"a_cut_inside_a_surrogate_pair",
+                                                 L"ab\xD83D\xDE00"
+                                                 L"c",
+                                                 3, 2},
+                                         FitCase{"a_cut_after_a_surrogate_pair",
+                                                 L"ab\xD83D\xDE00"
+                                                 L"c",
+                                                 4, 4},
+                                         FitCase{"no_room", L"\xD83D\xDE00", 0, 0}),
+                         RowName());
+
 struct ConsoleTextCase {
     const char* name;
     std::string_view text;

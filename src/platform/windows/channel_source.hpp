@@ -3,6 +3,7 @@
 #include "handles.hpp"
 #include "pause.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -12,8 +13,14 @@
 // the error for lastSystemError.
 class ChannelSource {
 public:
+    // What one read of a console takes at most, as a pipe is read elsewhere:
+    // a console's reads come from a heap of 64 KB that the whole console
+    // shares, where a larger read can fail for want of room.
+    static constexpr std::size_t consoleReadSize = std::size_t{16} << 10U;
+
     explicit ChannelSource(Channel channel, Pause::Sleeper sleeper = Pause::systemSleep)
-        : handle(channel), sleep(sleeper), readsPipe(isPipe(channel)) {}
+        : handle(channel), sleep(sleeper), readsPipe(isPipe(channel)),
+          largestRead(isConsole(channel) ? consoleReadSize : ~std::size_t{0}) {}
 
     std::ptrdiff_t operator()(char* buffer, std::size_t size) {
         if (sawControlZ()) {
@@ -56,7 +63,8 @@ private:
         Pause pause(sleep);
         for (;;) {
             DWORD count = 0;
-            if (::ReadFile(handle, buffer, sizeOfOneCall(size), &count, nullptr) != FALSE) {
+            if (::ReadFile(handle, buffer, sizeOfOneCall(std::min(size, largestRead)), &count, nullptr) !=
+                FALSE) {
                 if (count > 0 || !readsPipe) {
                     return count;
                 }
@@ -100,5 +108,6 @@ private:
     Channel handle;
     Pause::Sleeper sleep;
     bool readsPipe;
+    std::size_t largestRead;
     std::size_t withheld = 0; // from the Ctrl-Z on, read and never handed out
 };

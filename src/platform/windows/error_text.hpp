@@ -58,6 +58,15 @@ inline std::string_view reasonFrom(std::span<wchar_t> message, SystemError error
     return {storage.data(), static_cast<std::size_t>(written.ptr - storage.data())};
 }
 
+// How many UTF-16 units of the text fit in room units, cut between two
+// characters: never between the two halves of a surrogate pair.
+inline std::size_t unitsThatFit(std::wstring_view text, std::size_t room) {
+    if (text.size() <= room) {
+        return text.size();
+    }
+    return room > 0 && IS_HIGH_SURROGATE(text[room - 1]) ? room - 1 : room;
+}
+
 // The system's message for the error, in the storage given, cut to fit it
 // between two characters; empty when the system has none.
 inline std::wstring_view systemMessage(DWORD code, std::span<wchar_t> storage) {
@@ -75,10 +84,7 @@ inline std::wstring_view systemMessage(DWORD code, std::span<wchar_t> storage) {
         ::FormatMessageW(flags | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, code, 0,
                          reinterpret_cast<wchar_t*>(&whole), // NOLINT(*-reinterpret-cast): the call's own way
                          0, nullptr);
-    std::size_t kept = std::min<std::size_t>(wholeLength, storage.size());
-    if (kept < wholeLength && kept > 0 && IS_HIGH_SURROGATE(whole[kept - 1])) {
-        --kept;
-    }
+    const std::size_t kept = unitsThatFit({whole, wholeLength}, storage.size());
     std::copy_n(whole, kept, storage.data());
     ::LocalFree(whole);
     return {storage.data(), kept};
