@@ -22,3 +22,12 @@ run_reporting_skips() {
     fi
     return 0
 }
+
+# skip_unless_on_path COMMAND WHY: ends the test as a skip, saying that
+# COMMAND is missing and why it is needed, where it is not on the PATH.
+skip_unless_on_path() {
+    command -v "$1" >/dev/null || {
+        echo "skipped: $1 is missing, $2"
+        exit "$skip_status"
+    }
+}

@@ -11,10 +11,7 @@ buildinfo=$1
 # A distribution's build of the package may have no git, which the record reads.
 # shellcheck source=tests/skips.sh
 source "${BASH_SOURCE[0]%/*}/../skips.sh"
-if ! command -v git >/dev/null; then
-    echo "skipped: git is missing, and the record names the commit with it"
-    exit "$skip_status"
-fi
+skip_unless_on_path git "and the record names the commit with it"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 

@@ -11,10 +11,7 @@ gate=$1
 # A distribution's build of the package may have no git.
 # shellcheck source=tests/skips.sh
 source "${BASH_SOURCE[0]%/*}/../skips.sh"
-if ! command -v git >/dev/null; then
-    echo "skipped: git is missing, and the gate clones the tree with it"
-    exit "$skip_status"
-fi
+skip_unless_on_path git "and the gate clones the tree with it"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
