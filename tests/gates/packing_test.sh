@@ -35,8 +35,7 @@ release_time_of() {
         "$1" >"$project/debian/changelog"
     printf 'include(%s)\nmessage("${CPACK_STACK_ARRAY_RELEASE_TIME}")\n' "$source_dir/cmake/release.cmake" \
         >"$scratch/release-time.cmake"
-    "$cmake_command" -DPROJECT_SOURCE_DIR="$project" -DPROJECT_NAME=stack-array -DPROJECT_VERSION=1.2.3 \
-        -P "$scratch/release-time.cmake" 2>&1
+    "$cmake_command" -DPROJECT_SOURCE_DIR="$project" -P "$scratch/release-time.cmake" 2>&1
 }
 for date in 'Thu, 24 Dec 2026 00:00:00 +0000' 'Thu, 01 Jan 1970 00:00:01 +0000' 'Tue, 29 Feb 2028 23:59:59 +0000' \
     'Wed, 01 Mar 2028 00:00:00 -0130' 'Sat, 31 Dec 2033 12:34:56 +1400' 'Mon, 28 Feb 2000 18:00:00 +0530'; do

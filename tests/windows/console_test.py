@@ -8,10 +8,11 @@ shows, less its escape sequences and carriage returns, and the exit status.
 wine's terminal-backed console does not deliver Ctrl-Z: a read sees only the
 line's end after Ctrl-Z Enter, so the end of typed input is not tested here.
 
-console_test.py CASE WRAPPER... PROGRAM
-  CASE     typed_values, typed_text_not_an_integer or a_reason_not_in_ascii
-  WRAPPER  the command that runs a Windows program, the toolchain's run-under-wine
-  PROGRAM  the program, stack-array.exe
+console_test.py CASE SKIP_STATUS WRAPPER... PROGRAM
+  CASE         typed_values, typed_text_not_an_integer or a_reason_not_in_ascii
+  SKIP_STATUS  the status that tells ctest the case skipped
+  WRAPPER      the command that runs a Windows program, the toolchain's run-under-wine
+  PROGRAM      the program, stack-array.exe
 
 a_reason_not_in_ascii reads a standard input that is open for writing only,
 so that reading fails, with wine's messages in German: the reason, "Ungültiges
@@ -32,8 +33,6 @@ import termios
 import time
 import tty
 
-# ctest's SKIP_RETURN_CODE for these tests.
-SKIP_STATUS = 77
 # A case, wine's start included, takes well under this.
 CASE_TIMEOUT = 120
 # wine's own line when it could not start the program, about one start in
@@ -97,15 +96,14 @@ def on_a_terminal(command, typed, environment, stdin_for_writing):
             if waited == pid:
                 ended = os.waitstatus_to_exitcode(status)
         ready, _, _ = select.select([terminal], [], [], 0 if ended is not None else 0.1)
+        chunk = b""
         if ready:
             try:
                 chunk = os.read(terminal, 4096)
             except OSError:  # the terminal closed once the program and wine had ended
-                chunk = b""
+                pass
             shown += chunk
-            if chunk:
-                continue
-        if ended is not None and (not ready or not chunk):
+        if ended is not None and not chunk:
             break
         if time.monotonic() > deadline:
             os.kill(pid, 9)
@@ -113,22 +111,23 @@ def on_a_terminal(command, typed, environment, stdin_for_writing):
     return shown.decode("utf-8", errors="replace"), ended
 
 
-def as_read(shown):
+def as_read(shown, typed):
     """What a person reads of the terminal: no escape sequences, no carriage
     returns, and the line typed, which the console echoes, left out."""
     text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", shown).replace("\r", "")
-    return text
+    line = typed.decode().rstrip("\r")
+    return text.replace(line + "\n", "", 1) if line else text
 
 
 def main():
-    name, command = sys.argv[1], sys.argv[2:]
+    name, skip_status, command = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
     case = CASES[name]
     environment = dict(os.environ)
     with tempfile.TemporaryDirectory() as scratch:
         if "locale" in case:
             if shutil.which("localedef") is None or not os.path.exists("/usr/share/i18n/locales/de_DE"):
                 print("skipped: the de_DE locale's sources are missing (Debian's locales package)")
-                sys.exit(SKIP_STATUS)
+                sys.exit(skip_status)
             subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(scratch, case["locale"])],
                            check=True, capture_output=True)
             environment.update(LOCPATH=scratch, LC_ALL=case["locale"])
@@ -137,10 +136,7 @@ def main():
             if not (status == 1 and WINE_COULD_NOT_START in shown):
                 break
             print("wine could not start the program: running the case again")
-    read = as_read(shown)
-    typed = case["typed"].decode().rstrip("\r")
-    if typed:
-        read = read.replace(typed + "\n", "", 1)
+    read = as_read(shown, case["typed"])
     print(f"the terminal showed: {shown!r}")
     if read != case["shows"] or status != case["status"]:
         sys.exit(f"expected {case['shows']!r} and status {case['status']}, read {read!r} and status {status}")
