@@ -262,6 +262,7 @@ INSTANTIATE_TEST_SUITE_P(SystemMessage, Fit,
                                                  L"ab\xD83D\xDE00"
                                                  L"c",
                                                  4, 4},
+                                         FitCase{"room_for_half_of_a_surrogate_pair", L"\xD83D\xDE00", 1, 0},
                                          FitCase{"no_room", L"\xD83D\xDE00", 0, 0}),
                          RowName());
 
