@@ -51,7 +51,7 @@ elseif(STACK_ARRAY_WEB_PAGE)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME ${web_archive_name})
     install(TARGETS stack-array DESTINATION . COMPONENT program)
-    install(FILES ${PROJECT_BINARY_DIR}/stack-array.wasm ${STACK_ARRAY_PAGE_FILES} LICENSE DESTINATION .
+    install(FILES ${STACK_ARRAY_SITE_DIR}/stack-array.wasm ${STACK_ARRAY_PAGE_FILES} LICENSE DESTINATION .
         COMPONENT program)
     install_archive_readme(web)
     install_components_in_package(program archive)

@@ -8,16 +8,21 @@ if(NOT STACK_ARRAY_WEB_PAGE)
     return()
 endif()
 
-# The page: the program's module, which tells each step of its run as it
-# takes it, run once per instance in a worker of the page. Its code is a file
-# of its own, stack-array.wasm, which the page compiles once and each worker
-# instantiates. The page's files are copied beside it, so that the build
-# folder is the site.
+# The page: the program's module, which makes a record of each item of its
+# run as it takes it, run once per instance in a worker of the page. Its code
+# is a file of its own, stack-array.wasm, which the page compiles once and
+# each worker instantiates. The page's files are copied beside it, into a
+# folder that holds the site alone, site/, which is what is served.
+set(STACK_ARRAY_SITE_DIR ${PROJECT_BINARY_DIR}/site)
+set_target_properties(stack-array PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STACK_ARRAY_SITE_DIR})
 target_sources(stack-array PRIVATE src/page_steps.cpp)
 target_compile_definitions(stack-array PRIVATE STACK_ARRAY_PAGE_STEPS)
+# The worker runs under the page's Content-Security-Policy, which refuses
+# eval: the glue is made without it.
 target_link_options(stack-array PRIVATE --bind -sSINGLE_FILE=0 -sMODULARIZE=1 -sEXPORT_NAME=createStackArray
-    -sENVIRONMENT=web,worker -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=FS,callMain)
+    -sENVIRONMENT=web,worker -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=FS,callMain -sDYNAMIC_EXECUTION=0)
 set(STACK_ARRAY_PAGE_FILES web/index.html web/style.css web/app.js web/steps.js web/drawing.js web/run_worker.js)
 foreach(page_file ${STACK_ARRAY_PAGE_FILES})
-    configure_file(${page_file} ${PROJECT_BINARY_DIR} COPYONLY)
+    get_filename_component(page_file_name ${page_file} NAME)
+    configure_file(${page_file} ${STACK_ARRAY_SITE_DIR}/${page_file_name} COPYONLY)
 endforeach()

@@ -6,16 +6,12 @@
 #include <cstdint>
 #include <iostream>
 
-// How many values the program feeds to the stack, after the capacity.
-constexpr int valueCount = 10;
-
 // Gives the stack one value, as the program does with each it reads: a full
 // stack is first written to std::cout, bottom first, and emptied. Gives false,
 // with the stack left full and the value not pushed, once std::cout has
 // failed: going on after a lost dump would only lose more of the output.
 inline bool feedValue(StackArray& stack, std::int32_t value) {
     if (stack.isFull()) {
-        run_steps::fullStackMet(stack);
         stack.print();
         // An empty stack's line is not flushed by print: flushing every dump
         // sends it as soon as the value that triggers it has come.
@@ -27,6 +23,6 @@ inline bool feedValue(StackArray& stack, std::int32_t value) {
         run_steps::stackEmptied(stack);
     }
     stack.push(value);
-    run_steps::valuePushed(stack);
+    run_steps::valueGiven(stack);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "channel_stream_buffer.hpp"
 #include "feed_value.hpp"
 #include "integer_reader.hpp"
+#include "item.hpp"
 #include "run_steps.hpp"
 #include "stack-array/stack_array.hpp"
 #include "system_io.hpp"
@@ -22,13 +23,7 @@
 
 namespace {
 
-constexpr int capacityItem = 0; // items are numbered: the capacity, then values 1 to valueCount
-
 using StdinReader = IntegerReader<std::reference_wrapper<ChannelSource>>;
-
-struct Item {
-    int number;
-};
 
 // One line of stderr, built in storage of its own and written at once:
 // reporting must work when memory is exhausted, and a line written whole
@@ -59,10 +54,7 @@ public:
                                          static_cast<std::size_t>(written.ptr - digits.data()));
     }
 
-    // Names an item as every diagnostic does: capacity, or value 1 to value 10.
-    Diagnostic& operator<<(Item item) {
-        return item.number == capacityItem ? *this << "capacity" : *this << "value " << item.number;
-    }
+    Diagnostic& operator<<(Item item) { return *this << ItemName(item).view(); }
 
     ~Diagnostic() {
         line[length] = '\n'; // NOLINT(*-constant-array-index): operator<< leaves room for it
@@ -113,7 +105,6 @@ std::optional<std::int32_t> readItem(StdinReader& reader, Item item) {
         reportWithSystemReason("read error", lastSystemError());
         break;
     }
-    run_steps::stoppedAt(item.number);
     return std::nullopt;
 }
 
@@ -141,13 +132,13 @@ std::optional<std::int32_t> capacityBeingMade;
 // Feeds the values to the stack, writing it out whenever a value finds it full.
 int feedValues(StackArray& stack, StdinReader& reader, const ChannelStreamBuffer& stdoutBuffer) {
     for (int number = 1; number <= valueCount; ++number) {
+        run_steps::ItemStep step(Item{number}, &stack);
         const std::optional<std::int32_t> value = readItem(reader, Item{number});
         if (!value) {
             return EXIT_FAILURE;
         }
-        run_steps::itemRead(number, *value);
+        step.read(*value);
         if (!feedValue(stack, *value)) {
-            run_steps::stoppedAt(number);
             // A reader that went away has nothing more to hear.
             if (const std::optional<SystemError> failure = stdoutBuffer.failure();
                 failure && !isReaderGone(*failure)) {
@@ -160,32 +151,40 @@ int feedValues(StackArray& stack, StdinReader& reader, const ChannelStreamBuffer
 }
 
 // Makes the stack in place; leaves it empty once the failure to allocate its
-// array has been reported.
+// array has been reported. Only the array's allocation is caught here: any
+// other failure, the page's record of the run included, ends the run.
 void makeStack(std::optional<StackArray>& stack, std::int32_t capacity) {
     capacityBeingMade = capacity;
     try {
         stack.emplace(capacity);
-        run_steps::stackMade(*stack);
     } catch (const std::bad_alloc&) {
         reportNoMemoryFor(capacity);
-        run_steps::stoppedAt(capacityItem);
     }
     capacityBeingMade.reset();
 }
 
-int run(StdinReader& reader, const ChannelStreamBuffer& stdoutBuffer) {
+// Reads the capacity and makes the stack of it; leaves the stack empty once
+// the reason there is none has been reported.
+void readCapacityAndMakeStack(std::optional<StackArray>& stack, StdinReader& reader) {
+    run_steps::ItemStep step(Item{capacityItem}, nullptr);
     const std::optional<std::int32_t> capacity = readItem(reader, Item{capacityItem});
     if (!capacity) {
-        return EXIT_FAILURE;
+        return;
     }
-    run_steps::itemRead(capacityItem, *capacity);
+    step.read(*capacity);
     if (*capacity < 0) {
         Diagnostic() << "capacity: negative";
-        run_steps::stoppedAt(capacityItem);
-        return EXIT_FAILURE;
+        return;
     }
-    std::optional<StackArray> stack;
     makeStack(stack, *capacity);
+    if (stack) {
+        step.stackMade(*stack);
+    }
+}
+
+int run(StdinReader& reader, const ChannelStreamBuffer& stdoutBuffer) {
+    std::optional<StackArray> stack;
+    readCapacityAndMakeStack(stack, reader);
     return stack ? feedValues(*stack, reader, stdoutBuffer) : EXIT_FAILURE;
 }
 
@@ -202,6 +201,7 @@ int main() {
     static ChannelSource input(standardInput());
     static StdinReader reader{std::ref(input)};
     const int status = run(reader, stdoutBuffer);
+    run_steps::runEnded(status);
     // The runtime flushes std::cout once more at exit, when stdoutBuffer is gone.
     std::cout.rdbuf(runtimeBuffer);
     // Whoever reads the input next starts just after the last item read.

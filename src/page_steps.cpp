@@ -1,75 +1,127 @@
-// What the web page's build adds to the program: each step of its one run,
+// What the web page's build adds to the program: its account of its one run,
 // told to the page as the program takes it. The page hands the module a
-// function, recordStep, that gets each step as an object; the stack's state
-// in it is what its interface gives, and the lines print() writes.
+// function, recordStep, that gets each record as an object: one per item
+// the program handled, when it is done with it, and one at the end. What a
+// record says of the stack is what the class's interface gave. Nothing here
+// allocates in the program's memory, so that the record cannot take from
+// the stack what it needs, nor fail as the stack's allocation would.
 
+#include "item.hpp"
 #include "run_steps.hpp"
 #include "stack-array/stack_array.hpp"
 
 #include <emscripten/val.h>
 
+#include <cstddef>
 #include <cstdint>
-#include <iostream>
-#include <sstream>
-#include <streambuf>
-#include <string>
+#include <optional>
 
 namespace {
 
 using emscripten::val;
+using run_steps::ItemStep;
+using run_steps::StackState;
 
-// The lines print() writes of the stack as it is now, caught on their way
-// to std::cout, where the program's own output goes on as before.
-std::string printed(const StackArray& stack) {
-    std::ostringstream lines;
-    std::streambuf* const output = std::cout.rdbuf(lines.rdbuf());
-    stack.print();
-    std::cout.rdbuf(output);
-    return lines.str();
+// The item being handled, which what the stack does there is told to.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): one item is handled at a time
+ItemStep* current = nullptr;
+
+// The stack's stored values, bottom first: each as top() gave it while it
+// was on top. A push is the only way into a cell, and every push is
+// recorded, so no cell is missed; a run pushes valueCount values at most.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the run's own, as the stack is
+std::array<std::int32_t, valueCount> storedValues{};
+
+// The capacity the stack was made of, which its interface does not give.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+std::int32_t stackCapacity = 0;
+
+StackState stateOf(const StackArray& stack) {
+    const std::int32_t size = stack.getSize();
+    if (size > 0 && static_cast<std::size_t>(size) <= storedValues.size()) {
+        storedValues.at(static_cast<std::size_t>(size) - 1) = stack.top();
+    }
+    return {size, stack.top(), stack.isFull(), stack.isEmpty(), storedValues};
 }
 
-val stateOf(const StackArray& stack) {
-    val state = val::object();
-    state.set("size", stack.getSize());
-    state.set("top", stack.top());
-    state.set("full", stack.isFull());
-    state.set("empty", stack.isEmpty());
-    state.set("printed", printed(stack));
-    return state;
+val toPage(const std::optional<StackState>& state) {
+    if (!state) {
+        return val::undefined();
+    }
+    val cells = val::array();
+    for (std::int32_t index = 0; index < state->size && static_cast<std::size_t>(index) < storedValues.size();
+         ++index) {
+        cells.call<void>("push", state->storedValues.at(static_cast<std::size_t>(index)));
+    }
+    val told = val::object();
+    told.set("capacity", stackCapacity);
+    told.set("size", state->size);
+    told.set("top", state->top);
+    told.set("full", state->full);
+    told.set("empty", state->empty);
+    told.set("cells", cells);
+    return told;
 }
 
-void record(const char* kind, val step) {
-    step.set("kind", kind);
-    val::module_property("recordStep")(step);
-}
-
-void recordStack(const char* kind, const StackArray& stack) {
-    val step = val::object();
-    step.set("stack", stateOf(stack));
-    record(kind, step);
-}
+void tell(const val& record) { val::module_property("recordStep")(record); }
 
 } // namespace
 
 namespace run_steps {
 
-void stackMade(const StackArray& stack) { recordStack("made", stack); }
-void fullStackMet(const StackArray& stack) { recordStack("fullStackMet", stack); }
-void stackEmptied(const StackArray& stack) { recordStack("emptied", stack); }
-void valuePushed(const StackArray& stack) { recordStack("pushed", stack); }
-
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the item, then what was read there
-void itemRead(int item, std::int32_t value) {
-    val step = val::object();
-    step.set("item", item);
-    step.set("value", value);
-    record("read", step);
+ItemStep::ItemStep(Item item, const StackArray* stack) : item(item) {
+    if (stack != nullptr) {
+        before = stateOf(*stack);
+    }
+    current = this;
 }
 
-void stoppedAt(int item) {
-    val step = val::object();
-    step.set("item", item);
-    record("stopped", step);
+// What became of the item: the stack made of the capacity, or the value
+// pushed, or dropped by a stack still full; or neither, where the run
+// stopped at the item.
+ItemStep::~ItemStep() {
+    current = nullptr;
+    const char* outcome = "stopped";
+    if (after && item.number == capacityItem) {
+        outcome = "made";
+    } else if (after) {
+        outcome = after->size > (emptied ? emptied : before)->size ? "pushed" : "dropped";
+    }
+    val record = val::object();
+    record.set("kind", "item");
+    record.set("name", val(ItemName(item).c_str()));
+    if (value) {
+        record.set("value", *value);
+    }
+    record.set("metFullStack", item.number != capacityItem && value && before->full);
+    record.set("before", toPage(before));
+    record.set("emptied", toPage(emptied));
+    record.set("after", toPage(after));
+    record.set("outcome", outcome);
+    tell(record);
+}
+
+void ItemStep::read(std::int32_t readValue) { value = readValue; }
+
+void ItemStep::stackMade(const StackArray& stack) {
+    stackCapacity = *value;
+    after = stateOf(stack);
+}
+
+void stackEmptied(const StackArray& stack) { current->emptied = stateOf(stack); }
+
+void valueGiven(const StackArray& stack) { current->after = stateOf(stack); }
+
+void runEnded(int status) {
+    val items = val::array();
+    for (int number = capacityItem; number <= valueCount; ++number) {
+        items.call<void>("push", val(ItemName(Item{number}).c_str()));
+    }
+    val record = val::object();
+    record.set("kind", "end");
+    record.set("status", status);
+    record.set("items", items);
+    tell(record);
 }
 
 } // namespace run_steps

@@ -1,8 +1,8 @@
 // The page: takes the input from the text box, a file or the page's
 // address, runs the program on it in a worker, shows what it wrote, and
-// steps through the run as the program told it. The module is compiled once
-// per page load; each run instantiates it in a worker of its own, which Stop
-// ends.
+// steps through the run as the program's records tell it. The module is
+// compiled once per page load; each run instantiates it in a worker of its
+// own, which Stop ends.
 'use strict';
 
 // Inputs up to this many bytes are kept in the page's address; an address
@@ -12,8 +12,9 @@ const linkPrefix = '#input=';
 
 const page = Object.fromEntries(
   ['served-only', 'run-form', 'input', 'input-file', 'source', 'run', 'stop', 'copy-link', 'link-note',
-    'progress-row', 'progress', 'progress-text', 'stdout', 'stderr', 'status', 'outcome', 'steps', 'items',
-    'controls', 'previous', 'next', 'play', 'pause', 'speed', 'motion-note', 'step', 'drawing', 'so-far']
+    'progress-row', 'progress', 'progress-text', 'results', 'stdout', 'stderr', 'status', 'outcome', 'steps',
+    'items', 'controls', 'previous', 'next', 'play', 'pause', 'speed', 'motion-note', 'step', 'drawing',
+    'so-far']
     .map((id) => [id.replace(/-(.)/g, (_, letter) => letter.toUpperCase()), document.getElementById(id)]),
 );
 const boxSource = page.source.textContent;
@@ -50,6 +51,14 @@ function chooseTheBox() {
   page.source.textContent = boxSource;
 }
 
+function chooseTheLink(bytes) {
+  chosen = { kind: 'link', bytes };
+  page.input.value = new TextDecoder().decode(bytes);
+  page.inputFile.value = '';
+  page.source.textContent = `The input is the link's, ${byteCount(bytes.length)}, as it is. `
+    + 'Typing in the box above makes the text the input again.';
+}
+
 // --- The link ----------------------------------------------------------------
 
 const unreserved = /[A-Za-z0-9\-._~]/;
@@ -79,26 +88,50 @@ function decodeBytes(text) {
   return new Uint8Array(bytes);
 }
 
-// Keeps the input in the page's address, or says why it is left out.
-function keepInTheAddress(bytes) {
+// The page's address without an input, and a note that says why an input of
+// the size is left out.
+function linkWithout(size) {
   const url = new URL(window.location.href);
-  if (bytes.length <= longestInputInALink) {
-    url.hash = linkPrefix + encodeBytes(bytes);
-    page.linkNote.textContent = '';
-  } else {
-    url.hash = '';
-    page.linkNote.textContent = `This input, ${byteCount(bytes.length)}, is too long for a link: `
-      + 'the link opens the page without it.';
-  }
-  window.history.replaceState(null, '', url.hash ? url.href : `${url.pathname}${url.search}`);
+  url.hash = '';
+  return { link: url.href, note: `This input, ${byteCount(size)}, is too long for a link: the link opens the page `
+    + 'without it.' };
 }
 
+// The page's address that carries the bytes, unless they are too long for a link.
+function linkFor(bytes) {
+  if (bytes.length > longestInputInALink) {
+    return linkWithout(bytes.length);
+  }
+  const url = new URL(window.location.href);
+  url.hash = linkPrefix + encodeBytes(bytes);
+  return { link: url.href, note: '' };
+}
+
+// Keeps the input in the page's address, or says why it is left out.
+function keepInTheAddress(bytes) {
+  const { link, note } = linkFor(bytes);
+  page.linkNote.textContent = note;
+  window.history.replaceState(null, '', link);
+}
+
+// Copies the link of the input on the page now, run or not; a file too long
+// for a link is not read for it.
 async function copyLink() {
+  const tooLong = chosen.kind === 'file' && chosen.file.size > longestInputInALink;
+  const { link, note } = tooLong ? linkWithout(chosen.file.size) : linkFor(await chosenBytes());
   try {
-    await navigator.clipboard.writeText(window.location.href);
-    page.linkNote.textContent = `${page.linkNote.textContent.replace(/ ?Link copied\.$/, '')} Link copied.`.trim();
+    await navigator.clipboard.writeText(link);
+    page.linkNote.textContent = `${note} Link copied.`.trim();
   } catch {
-    page.linkNote.textContent = 'The browser would not copy the link: it is the address of this page.';
+    page.linkNote.textContent = 'The browser would not copy the link.';
+  }
+}
+
+// An address changed to carry another input runs it.
+function followTheAddress() {
+  if (window.location.hash.startsWith(linkPrefix)) {
+    chooseTheLink(decodeBytes(window.location.hash.slice(linkPrefix.length)));
+    runAndShow();
   }
 }
 
@@ -126,6 +159,14 @@ function compiledModule() {
 
 let running = null; // the run going on: its worker and its input's size
 
+// The worker is started from a script made here, not from a file: a worker
+// made from a blob keeps the page's Content-Security-Policy, where one
+// started from a file of the server has only what the server's headers
+// give it, which is none.
+const workerScripts = ['stack-array.js', 'run_worker.js'].map((name) => new URL(name, document.baseURI).href);
+const workerStart = URL.createObjectURL(new Blob([`importScripts(${workerScripts.map((address) => JSON.stringify(address)).join(', ')});`],
+  { type: 'text/javascript' }));
+
 function setBusy(busy) {
   page.runForm.toggleAttribute('aria-busy', busy);
   page.stop.setAttribute('aria-disabled', String(!busy));
@@ -138,14 +179,24 @@ function showProgress(read, total) {
   page.progressText.textContent = `${read.toLocaleString('en')} of ${byteCount(total)}`;
 }
 
-function showResults(stdout, stderr, status, outcome) {
+function setResults(stdout, stderr, status, outcome) {
   page.stdout.textContent = stdout;
   page.stderr.textContent = stderr;
   page.status.textContent = status;
   page.outcome.textContent = outcome;
-  document.body.dataset.runs = Number(document.body.dataset.runs || 0) + 1;
 }
 
+function showResults(...results) {
+  setResults(...results);
+  document.body.dataset.runs = Number(document.body.dataset.runs || 0) + 1;
+  // Where the results are below the view, as on a phone, they are brought
+  // into it.
+  if (page.outcome.getBoundingClientRect().bottom > window.innerHeight) {
+    page.results.scrollIntoView({ block: 'start' });
+  }
+}
+
+// The results first, whatever becomes of the drawing of the steps after.
 function finished(data) {
   running = null;
   setBusy(false);
@@ -154,8 +205,12 @@ function finished(data) {
   const outcome = run.status === 0
     ? 'The run ended with exit status 0.'
     : `The run failed, with exit status ${run.status}: ${run.stderr.trim()}`;
-  showSteps(run, stepsOf(data.steps));
   showResults(run.stdout, run.stderr, String(run.status), outcome);
+  try {
+    showSteps(run, stepsOf(data.records));
+  } catch (error) {
+    clearSteps(`The steps of this run could not be drawn: ${error.message}`);
+  }
 }
 
 async function runAndShow() {
@@ -168,9 +223,11 @@ async function runAndShow() {
     const bytes = await chosenBytes();
     const module = await compiledModule();
     keepInTheAddress(bytes);
-    const worker = new Worker('run_worker.js');
+    const worker = new Worker(workerStart);
     running = { worker, total: bytes.length, read: 0 };
     setBusy(true);
+    setResults('', '', 'none yet: the program is running', 'The program is running.');
+    clearSteps('The program is running: its steps are drawn when it ends.');
     showProgress(0, bytes.length);
     worker.onmessage = ({ data }) => {
       if (data.kind === 'progress') {
@@ -217,7 +274,6 @@ function stop() {
 
 // --- Steps -------------------------------------------------------------------
 
-const itemCount = 11; // the capacity and ten values
 let shown = null; // the run whose steps are drawn, and the step in view
 let playing = null;
 
@@ -241,14 +297,14 @@ function clearSteps(words) {
   }
 }
 
-function showSteps(run, steps) {
+function showSteps(run, { steps, items: names }) {
   stopPlaying();
   shown = { run, steps, index: 0 };
   const items = [];
-  for (let item = 0; item < itemCount; item += 1) {
+  for (const [item, name] of names.entries()) {
     const button = document.createElement('button');
     button.type = 'button';
-    button.textContent = itemLabel(steps[item], item);
+    button.textContent = itemLabel(steps[item], name);
     setOff(button, item >= steps.length);
     button.addEventListener('click', () => {
       if (!isOff(button)) {
@@ -269,7 +325,7 @@ function showStep() {
   const isLast = index === steps.length - 1;
   page.step.textContent = wordsFor(step, isLast, run);
   page.drawing.dataset.step = index;
-  page.drawing.dataset.kind = step.kind;
+  page.drawing.dataset.outcome = step.outcome;
   page.drawing.replaceChildren(drawStep(step));
   page.soFar.replaceChildren(...drawLinesSoFar(step));
   page.items.querySelectorAll('button').forEach((button, item) => {
@@ -346,7 +402,20 @@ function followMotionSetting() {
 // --- Wiring ------------------------------------------------------------------
 
 const keys = { ArrowLeft: () => step(-1), ArrowRight: () => step(1), Home: () => goTo(0),
-  End: () => shown && goTo(shown.steps.length - 1) };
+  End: () => goTo(shown.steps.length - 1) };
+
+// The keys step from anywhere on the page but where they have work of their
+// own: in the text box, the file control and the speed list, and in a box of
+// lines, which they scroll.
+function stepsByKey(event) {
+  const move = keys[event.key];
+  const theirOwn = event.target.closest('textarea, input, select, pre');
+  if (!move || !shown || theirOwn || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) {
+    return;
+  }
+  event.preventDefault();
+  move();
+}
 
 function wire() {
   page.runForm.addEventListener('submit', (event) => {
@@ -368,47 +437,30 @@ function wire() {
   page.next.addEventListener('click', () => !isOff(page.next) && step(1));
   page.play.addEventListener('click', play);
   page.pause.addEventListener('click', stopPlaying);
-  page.steps.addEventListener('keydown', (event) => {
-    const move = keys[event.key];
-    if (move && event.target !== page.speed && !event.altKey && !event.ctrlKey && !event.metaKey) {
-      event.preventDefault();
-      move();
-    }
-  });
+  document.addEventListener('keydown', stepsByKey);
+  window.addEventListener('hashchange', followTheAddress);
   reducedMotion.addEventListener('change', followMotionSetting);
   followMotionSetting();
 }
 
-// A browser that will not start a worker from a file says so at once; the
-// page then tells how to serve it, since it cannot run otherwise.
-function canStartWorkers() {
-  try {
-    new Worker('run_worker.js').terminate();
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-function start() {
-  if (window.location.protocol === 'file:' && !canStartWorkers()) {
-    page.servedOnly.hidden = false;
-    page.servedOnly.textContent = 'This browser will not run the page from a file. Serve its folder and '
-      + 'open it over HTTP, for instance with "python3 -m http.server --bind 127.0.0.1" in the folder, '
-      + 'then http://127.0.0.1:8000/.';
-    return;
+// A browser that will not let a page opened from a file read the files
+// beside it cannot run it; the page then says at once how to serve it.
+async function start() {
+  if (window.location.protocol === 'file:') {
+    try {
+      await compiledModule();
+    } catch {
+      page.servedOnly.hidden = false;
+      page.servedOnly.textContent = 'This browser will not run the page from a file. Serve its folder and '
+        + 'open it over HTTP, for instance with "python3 -m http.server --bind 127.0.0.1" in the folder, '
+        + 'then http://127.0.0.1:8000/.';
+      return;
+    }
   }
   wire();
   clearSteps('Run the program to step through it.');
   page.run.disabled = false;
-  if (window.location.hash.startsWith(linkPrefix)) {
-    const bytes = decodeBytes(window.location.hash.slice(linkPrefix.length));
-    page.input.value = new TextDecoder().decode(bytes);
-    chosen = { kind: 'link', bytes };
-    page.source.textContent = `The input is the link's, ${byteCount(bytes.length)}, as it is. `
-      + 'Typing in the box above makes the text the input again.';
-    runAndShow();
-  }
+  followTheAddress();
 }
 
 start();

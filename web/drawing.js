@@ -16,18 +16,15 @@ function element(tag, className, text) {
   return made;
 }
 
-// One drawing of the stack: its cells bottom first, the top marked, and a
-// caption of what its interface says.
-function drawStack(title, state, arriving) {
+// One drawing of the stack: its cells bottom first, the top marked, a
+// caption of what its interface says, and notes of what the step did there.
+function drawStack(title, state, notes = []) {
   const { capacity } = state;
   const figure = element('figure', state.full ? 'stack full-stack' : 'stack');
   Object.assign(figure.dataset, { size: state.size, top: state.top, full: state.full, empty: state.empty });
   figure.append(element('figcaption', 'title', title));
-  if (arriving) {
-    figure.append(element('p', 'arriving', `Arriving: ${arriving.value}`));
-    if (arriving.metFull) {
-      figure.append(element('p', 'meets-full', 'It meets a full stack.'));
-    }
+  for (const [className, text] of notes) {
+    figure.append(element('p', className, text));
   }
   const cells = element('ol', 'cells');
   cells.setAttribute('aria-label', `Cells, bottom first, of ${capacity}`);
@@ -53,7 +50,7 @@ function drawStack(title, state, arriving) {
   const says = element('p', 'says');
   says.append(`getSize() = ${state.size} of ${capacity} · top() = ${state.top}`);
   if (state.empty) {
-    says.append(element('span', 'empty-top', ` (${emptyTop} is the value the class gives for an empty stack)`));
+    says.append(element('span', 'empty-top', ` (${state.top} is the value the class gives for an empty stack)`));
   }
   says.append(` · ${state.full ? 'full' : 'not full'} · ${state.empty ? 'empty' : 'not empty'}`);
   figure.append(says);
@@ -63,14 +60,19 @@ function drawStack(title, state, arriving) {
 // The stacks a step passed through, in order.
 function drawStep(step) {
   const panels = element('div', 'panels');
-  if (step.kind === 'made') {
+  if (step.outcome === 'made') {
     panels.append(drawStack('The stack', step.after));
-  } else if (step.kind === 'value') {
-    panels.append(drawStack('As the value arrives', step.before, step));
-    if (step.metFull) {
+  } else if (step.outcome === 'pushed' || step.outcome === 'dropped') {
+    const arriving = [['arriving', `Arriving: ${step.value}`]];
+    if (step.metFullStack) {
+      arriving.push(['meets-full', 'It meets a full stack.']);
+    }
+    panels.append(drawStack('As the value arrives', step.before, arriving));
+    if (step.emptied) {
       panels.append(drawStack('Written out and emptied', step.emptied));
     }
-    panels.append(drawStack('After', step.after));
+    const dropped = step.outcome === 'dropped' ? [['dropped', `${step.value} is dropped: the stack is full.`]] : [];
+    panels.append(drawStack('After', step.after, dropped));
   } else if (step.before) {
     panels.append(drawStack('The stack as it was', step.before));
   }

@@ -1,69 +1,34 @@
-// The steps of one run, made from what the program told as it took them
-// (src/page_steps.cpp), and the words that tell each. One step an item: the
-// capacity, then each value read, up to the item that stopped the run.
+// The steps of one run, as the program's own records of it give them
+// (src/page_steps.cpp), and the words that tell each: one step an item the
+// program handled, in order, and the run's end, which names every item.
 'use strict';
 
-// The value that top() gives for an empty stack.
-const emptyTop = -100000;
-
-// Items are numbered as the program numbers them: 0 is the capacity.
-function itemName(item) {
-  return item === 0 ? 'the capacity' : `value ${item}`;
-}
-
-// The stack as its interface told it, with its stored values read from the
-// lines print() wrote, bottom first.
-function stateOf(told, capacity) {
-  const cells = [...told.printed.matchAll(/^Stack \[ \d+ \]= (-?\d+)$/gm)].map((line) => line[1]);
-  return { capacity, size: told.size, top: told.top, full: told.full, empty: told.empty, cells };
-}
-
-// Every step of the run, in order, from the program's own account of it.
-function stepsOf(told) {
+// Every step of the run, each with the lines written before it and those it
+// wrote, and the names of all the items, from the program's records.
+function stepsOf(records) {
+  const decoder = new TextDecoder();
   const steps = [];
-  let capacity = null;
-  let current = null; // the step of the item being handled
-  let stack = null; // the stack as the last step left it
-  for (const event of told) {
-    switch (event.kind) {
-      case 'read':
-        if (event.item === 0) {
-          capacity = event.value;
-        }
-        current = {
-          item: event.item, value: event.value, kind: event.item === 0 ? 'made' : 'value', before: stack, written: '',
-        };
-        steps.push(current);
-        break;
-      case 'made': // the stack the capacity made, or the one a value was pushed onto
-      case 'pushed':
-        stack = stateOf(event.stack, capacity);
-        current.after = stack;
-        break;
-      case 'fullStackMet':
-        current.metFull = true;
-        current.written = event.stack.printed;
-        break;
-      case 'emptied':
-        current.emptied = stateOf(event.stack, capacity);
-        break;
-      case 'stopped':
-        if (!current || current.item !== event.item) {
-          current = { item: event.item, before: stack, written: '' };
-          steps.push(current);
-        }
-        current.kind = 'stopped';
-        break;
-      default:
-        throw new Error(`the program told of a step of an unknown kind, ${event.kind}`);
+  let end = null;
+  let soFar = '';
+  for (const record of records) {
+    if (record.kind === 'item') {
+      const written = decoder.decode(record.written, { stream: true });
+      steps.push({ ...record, written, linesBefore: soFar });
+      soFar += written;
+    } else if (record.kind === 'end') {
+      end = record;
+    } else {
+      throw new Error(`the program made a record of an unknown kind, ${record.kind}`);
     }
   }
-  let soFar = '';
-  for (const step of steps) {
-    step.linesBefore = soFar;
-    soFar += step.written;
+  if (!end) {
+    throw new Error('the program made no record of its end');
   }
-  return steps;
+  return { steps, items: end.items };
+}
+
+function capitalised(text) {
+  return text.charAt(0).toUpperCase() + text.slice(1);
 }
 
 function valuesLeft(size) {
@@ -72,16 +37,21 @@ function valuesLeft(size) {
 
 // What the step did, in words; the last step also tells how the run ended.
 function wordsFor(step, isLast, run) {
+  const name = capitalised(step.name);
+  const metFull = step.metFullStack ? `${step.value} meets a full stack, which is written out and emptied; then ` : '';
   let words;
-  if (step.kind === 'made') {
-    words = `Capacity ${step.value}: the stack is made, empty${step.after.full ? ' and full at once' : ''}.`;
-  } else if (step.kind === 'value') {
-    words = step.metFull
-      ? `Value ${step.item}: ${step.value} meets a full stack, which is written out and emptied; `
-        + `then ${step.value} is pushed.`
-      : `Value ${step.item}: ${step.value} is pushed.`;
-  } else {
-    return `Stopped at ${itemName(step.item)}: ${run.stderr.trim()}; the run ended with exit status ${run.status}.`;
+  switch (step.outcome) {
+    case 'made':
+      words = `${name} ${step.value}: the stack is made, empty${step.after.full ? ' and full at once' : ''}.`;
+      break;
+    case 'pushed':
+      words = `${name}: ${metFull}${step.value} is pushed.`;
+      break;
+    case 'dropped':
+      words = `${name}: ${metFull}${step.value} is dropped, as the stack is full: push leaves it as it was.`;
+      break;
+    default:
+      return `Stopped at ${step.name}: ${run.stderr.trim()}; the run ended with exit status ${run.status}.`;
   }
   if (isLast) {
     words += ` The run has ended, with exit status ${run.status}: ${valuesLeft(step.after.size)}.`;
@@ -90,12 +60,11 @@ function wordsFor(step, isLast, run) {
 }
 
 // The label of an item in the row of items: what was read there, if anything.
-function itemLabel(step, item) {
-  const name = item === 0 ? 'capacity' : `value ${item}`;
+function itemLabel(step, name) {
   if (!step) {
     return `${name}: not read`;
   }
-  if (step.kind === 'stopped') {
+  if (step.outcome === 'stopped') {
     return `${name}: stopped here`;
   }
   return `${name}: ${step.value}`;

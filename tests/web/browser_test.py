@@ -20,6 +20,7 @@ browser_test.py SITE HARNESS PROGRAM CHROMIUM CHROMEDRIVER AXE SCREENSHOTS [CLAS
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -87,10 +88,10 @@ def native_run(data):
     return ran.stdout.decode(), ran.stderr.decode(), str(ran.returncode)
 
 
-def start_server():
-    """Serves SITE on a port the system picks; gives the process and its address."""
+def start_server(site=SITE):
+    """Serves the site on a port the system picks; gives the process and its address."""
     server = subprocess.Popen(
-        ["/usr/bin/python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", SITE],
+        ["/usr/bin/python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", site],
         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     first_line = server.stdout.readline()
     match = re.search(r" port (\d+) ", first_line)
@@ -114,12 +115,13 @@ def start_browser(*flags):
     return webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
 
 
-def stack(cells, capacity, full=None, title=None):
-    """A stack as the drawing shows it, holding cells, of the capacity."""
+def stack(cells, capacity, full=None, title=None, notes=()):
+    """A stack as the drawing shows it, holding cells, of the capacity, with the notes of what the step did
+    there."""
     free = ([f"[{index}] free" for index in range(len(cells), capacity)] if capacity - len(cells) <= 16
             else [f"{capacity - len(cells)} free cells"])
     drawn = {"cells": [str(cell) for cell in cells], "top": [str(cells[-1])] if cells else [],
-             "full": len(cells) == capacity if full is None else full, "free": free}
+             "full": len(cells) == capacity if full is None else full, "free": free, "notes": list(notes)}
     if title is not None:
         drawn["title"] = title
     return drawn
@@ -183,6 +185,8 @@ class Page(unittest.TestCase):
 
     def expect_only_local_requests(self):
         for url in self.requests():
+            if url.scheme == "blob":  # a script the page made, which names the page's origin
+                url = urllib.parse.urlsplit(url.path)
             if url.scheme != "data":
                 self.assertEqual((url.scheme, url.netloc), ("http", self.host), url.geturl())
 
@@ -273,8 +277,10 @@ class Page(unittest.TestCase):
             cells = [cell.get_attribute("data-value") for cell in figure.find_elements(By.CSS_SELECTOR, "li.used")]
             tops = [cell.get_attribute("data-value") for cell in figure.find_elements(By.CSS_SELECTOR, "li.top")]
             free = [cell.text for cell in figure.find_elements(By.CSS_SELECTOR, "li.free, li.free-count")]
+            notes = [note.text for note in figure.find_elements(By.CSS_SELECTOR, "p:not(.says)")]
             stacks.append({"cells": cells, "top": tops, "full": figure.get_attribute("data-full") == "true",
-                           "free": free, "title": figure.find_element(By.CSS_SELECTOR, ".title").text})
+                           "free": free, "notes": notes,
+                           "title": figure.find_element(By.CSS_SELECTOR, ".title").text})
         return stacks
 
     def lines_so_far(self):
@@ -291,6 +297,7 @@ class Page(unittest.TestCase):
             if index > 0:
                 self.assertFalse(self.is_off(next_button), f"step {index}")
                 next_button.send_keys(Keys.ENTER)
+            self.assertEqual(self.is_off(self.named("button", "Previous value")), index == 0, f"step {index}")
             self.assertIn(step_text, self.step_text(), f"step {index}")
             drawn = self.drawing()
             for stack_drawn, expected in zip(drawn, stacks):
@@ -311,13 +318,14 @@ class Page(unittest.TestCase):
             before = list(cells)
             if len(cells) == 3:
                 written = dump(cells)
-                drawn = [stack(before, 3, title="As the value arrives"),
+                drawn = [stack(before, 3, title="As the value arrives",
+                               notes=[f"Arriving: {value}", "It meets a full stack."]),
                          stack([], 3, title="Written out and emptied"), stack([value], 3, title="After")]
                 said = f"Value {value}: {value} meets a full stack, which is written out and emptied"
                 cells = []
             else:
                 written = ""
-                drawn = [stack(before, 3), stack(before + [value], 3)]
+                drawn = [stack(before, 3, notes=[f"Arriving: {value}"]), stack(before + [value], 3)]
                 said = f"Value {value}: {value} is pushed."
             cells.append(value)
             so_far += written
@@ -328,10 +336,14 @@ class Page(unittest.TestCase):
             self.step_through("capacity_3", "3 1 2 3 4 5 6 7 8 9 10", steps)
 
         # Capacity 0: the stack is empty and full at once, and every value
-        # meets it full; nothing is ever left in it.
+        # meets it full, is written out as empty, and is dropped; nothing is
+        # ever left in it.
         empty_and_full = stack([], 0)
-        steps = [("empty and full at once", [empty_and_full], "", "")]
-        steps += [(f"Value {value}: {value} meets a full stack", [empty_and_full] * 3,
+        steps = [("Capacity 0: the stack is made, empty and full at once.", [empty_and_full], "", "")]
+        steps += [(f"Value {value}: {value} meets a full stack, which is written out and emptied; then {value} is "
+                   "dropped, as the stack is full: push leaves it as it was.",
+                   [stack([], 0, notes=[f"Arriving: {value}", "It meets a full stack."]), empty_and_full,
+                    stack([], 0, notes=[f"{value} is dropped: the stack is full."])],
                    "The Stack is empty\n" * value, "The Stack is empty\n") for value in range(1, 11)]
         steps[-1] = ("0 values are left in the stack, never written.", *steps[-1][1:])
         with self.subTest("capacity_0"):
@@ -340,8 +352,8 @@ class Page(unittest.TestCase):
         # An error: stepping stops at the item named, with the stack as it
         # was before it, in the diagnostic's words.
         steps = [("Capacity 2", [stack([], 2)], "", ""),
-                 ("Value 1: 1 is pushed", [stack([], 2), stack([1], 2)], "", ""),
-                 ("Value 2: 2 is pushed", [stack([1], 2), stack([1, 2], 2)], "", ""),
+                 ("Value 1: 1 is pushed", [stack([], 2, notes=["Arriving: 1"]), stack([1], 2)], "", ""),
+                 ("Value 2: 2 is pushed", [stack([1], 2, notes=["Arriving: 2"]), stack([1, 2], 2)], "", ""),
                  ("Stopped at value 3: stack-array: value 3: not an integer; the run ended with exit status 1.",
                   [stack([1, 2], 2, title="The stack as it was")], "", "")]
         with self.subTest("not_an_integer"):
@@ -352,13 +364,14 @@ class Page(unittest.TestCase):
         values = [-5, -2147483648, 3, 4, 5, 6, 7, 8, 9, 10]
         steps = [("Capacity 300000000", [stack([], 300000000)], "", "")]
         steps += [(f"Value {number}: {values[number - 1]} is pushed",
-                   [stack(values[:number - 1], 300000000), stack(values[:number], 300000000)], "", "")
+                   [stack(values[:number - 1], 300000000, notes=[f"Arriving: {values[number - 1]}"]),
+                    stack(values[:number], 300000000)], "", "")
                   for number in range(1, 11)]
         with self.subTest("capacity_300000000"):
             self.step_through("capacity_300000000", "300000000 " + " ".join(map(str, values)), steps)
 
         # More than the memory can hold: the program's own diagnostic, and no stack.
-        steps = [("Stopped at the capacity: stack-array: capacity 536870911: cannot allocate memory", [], "", "")]
+        steps = [("Stopped at capacity: stack-array: capacity 536870911: cannot allocate memory", [], "", "")]
         with self.subTest("capacity_536870911"):
             self.step_through("capacity_536870911", "536870911 1 2 3 4 5 6 7 8 9 10", steps)
             self.assertEqual(self.shown("Exit status"), "1")
@@ -389,13 +402,13 @@ class Page(unittest.TestCase):
         self.run_file("too_large_capacity_and_spaces.txt", b"536870911 1 2 3 4 5 6 7 8 9 10" + spaces)
         diagnostic = "stack-array: capacity 536870911: cannot allocate memory"
         self.assertEqual(self.results(), ("", diagnostic + "\n", "1"))
-        self.assertEqual(self.step_text(), f"Stopped at the capacity: {diagnostic}; the run ended with exit status 1.")
+        self.assertEqual(self.step_text(), f"Stopped at capacity: {diagnostic}; the run ended with exit status 1.")
         self.assertEqual(self.outcome(), f"The run failed, with exit status 1: {diagnostic}")
         self.assertEqual(self.drawing(), [])
         # A negative capacity is read, yet makes no stack.
         self.run_page("-4 1 2 3 4 5 6 7 8 9 10")
         self.assertEqual(self.step_text(),
-                         "Stopped at the capacity: stack-array: capacity: negative; the run ended with exit status 1.")
+                         "Stopped at capacity: stack-array: capacity: negative; the run ended with exit status 1.")
         self.assertEqual(self.browser.find_element(By.CSS_SELECTOR, "#items button").text, "capacity: stopped here")
 
     def watch_the_first_progress(self, script):
@@ -418,16 +431,19 @@ class Page(unittest.TestCase):
     def test_the_page_answers_during_a_run_and_stop_ends_it(self):
         large = self.file_holding("large.txt", b"3 1 2 3 4 5 6 7 8 9 " + b" " * (100 * MEBIBYTE) + b"10\n")
         self.run_page("2 1 2 3 4 5 6 7 8 9 10")
-        # A click on the steps of the last run is answered while the program
-        # reads the large file, before its run is shown.
+        # While the program reads the large file, the page shows how far it
+        # has read, with nothing left of the last run, before the run is shown.
         self.choose_file(large)
         self.watch_the_first_progress("""
-                document.getElementById('next').click();
-                window.order.push(document.getElementById('step').textContent);
+                for (const id of ['stdout', 'status', 'step']) {
+                  window.order.push(document.getElementById(id).textContent);
+                }
+                window.order.push(document.querySelectorAll('#drawing figure, #items button, #so-far mark').length);
         """)
         self.press_enter_and_await_the_run(self.named("button", "Run"))
         self.assertEqual(self.browser.execute_script("return window.order"),
-                         ["progress", "Value 1: 1 is pushed.", "run shown"])
+                         ["progress", "", "none yet: the program is running",
+                          "The program is running: its steps are drawn when it ends.", 0, "run shown"])
         self.assertEqual(self.shown("Exit status"), "0")
         # Stop ends the worker: it tells nothing more, and no result is shown.
         self.watch_the_first_progress("document.getElementById('stop').click();")
@@ -451,9 +467,62 @@ class Page(unittest.TestCase):
         self.assertIn("dropped.txt, 7 bytes", self.browser.find_element(By.ID, "source").text)
         self.press_enter_and_await_the_run(self.named("button", "Run"))
         self.assertEqual(self.results(), native_run(b"2\r7 8 9"))
-        # Typing makes the text the input again.
+        # Typing makes the text the input again, and empties the file control.
         self.named("textbox", "Input").send_keys(" ")
         self.assertNotIn("dropped.txt", self.browser.find_element(By.ID, "source").text)
+        self.choose_file(self.file_holding("chosen.txt", b"1 1"))
+        self.named("textbox", "Input").send_keys(" ")
+        self.assertEqual(self.browser.find_element(By.ID, "input-file").get_attribute("value"), "")
+
+    def fail_the_drawing(self):
+        """Runs the page with its drawing of a step made to fail."""
+        self.browser.execute_script("window.drawStep = () => { throw new Error('a planted fault'); }")
+        self.run_page("2 1 2 3 4 5 6 7 8 9 10")
+
+    def fail_the_instantiation(self):
+        """Loads the page afresh with a module that compiles but cannot be instantiated, which needs an import the
+        program does not give, and runs it."""
+        self.load()
+        self.browser.execute_script("""
+            const cannotBeInstantiated = new Uint8Array([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
+              0x01, 0x04, 0x01, 0x60, 0x00, 0x00, 0x02, 0x07, 0x01, 0x01, 0x78, 0x01, 0x79, 0x00, 0x00]);
+            const compile = WebAssembly.compile;
+            WebAssembly.compile = () => compile(cannotBeInstantiated);
+        """)
+        self.run_page("2 1 2 3 4 5 6 7 8 9 10")
+
+    def test_the_results_appear_whatever_becomes_of_the_drawing(self):
+        self.fail_the_drawing()
+        self.assertEqual(self.results(), native_run(b"2 1 2 3 4 5 6 7 8 9 10"))
+        self.assertEqual(self.outcome(), "The run ended with exit status 0.")
+        self.assertEqual(self.step_text(), "The steps of this run could not be drawn: a planted fault")
+        self.assertEqual(self.browser.find_elements(By.CSS_SELECTOR, "#drawing figure, #items button"), [])
+        self.assertTrue(self.is_off(self.named("button", "Next value")))
+
+    def test_a_worker_that_cannot_run_is_said_so_and_run_is_usable_again(self):
+        for case, reach in [("the_module_does_not_instantiate", self.fail_the_instantiation),
+                            ("the_worker_cannot_be_had", lambda: self.run_page("2 1 2 3 4 5 6 7 8 9 10"))]:
+            with self.subTest(case):
+                self.browser.execute_cdp_cmd("Network.enable", {})
+                blocked = ["*run_worker.js"] if case == "the_worker_cannot_be_had" else []
+                self.browser.execute_cdp_cmd("Network.setBlockedURLs", {"urls": blocked})
+                try:
+                    reach()
+                    self.assertTrue(self.outcome().startswith("The page could not run the program: "), self.outcome())
+                    self.assertEqual(self.results(), ("", "", "none"))
+                    self.assertEqual(self.step_text(), "The program did not run: there is nothing to draw.")
+                    self.assertTrue(self.is_off(self.named("button", "Stop")))
+                    # Run answers again: it starts another run, which fails as this one did.
+                    self.press_enter_and_await_the_run(self.named("button", "Run"))
+                    self.assertTrue(self.outcome().startswith("The page could not run the program: "), self.outcome())
+                finally:
+                    self.browser.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
+                for entry in self.browser.get_log("browser"):  # the blocked request, and nothing uncaught
+                    self.assertIn("run_worker.js", entry["message"])
+                    self.assertNotIn("Uncaught", entry["message"])
+        self.load()
+        self.run_page("1 1 2 3 4 5 6 7 8 9 10")
+        self.assertEqual(self.shown("Exit status"), "0")
 
     def test_a_module_that_cannot_be_had_is_said_so(self):
         # The compiled module blocked, the page says so, and only the blocked
@@ -515,6 +584,33 @@ class Page(unittest.TestCase):
                                            "the link opens the page without it.")
         self.load()
 
+    def clipboard(self):
+        return self.browser.execute_script("return navigator.clipboard.readText()")
+
+    def test_the_address_and_the_copied_link_follow_the_input(self):
+        # A fragment changed on the open page runs the input it carries.
+        data = b"2 1 2 3 4 5 6 7 8 9 10\r"
+        runs = self.runs()
+        self.browser.execute_script("window.location.hash = arguments[0]", "input=" + urllib.parse.quote(data))
+        self.wait_until(lambda browser: self.runs() != runs)
+        self.assertEqual(self.results(), native_run(data))
+        # The box shows it, as a text box shows a CR.
+        self.assertEqual(self.named("textbox", "Input").get_attribute("value"), data.decode().replace("\r", "\n"))
+        # Copy link copies the link of the input on the page, run or not:
+        # the text typed, then a file chosen.
+        box = self.named("textbox", "Input")
+        box.send_keys(Keys.CONTROL, "a")
+        box.send_keys("1 9 8")
+        for copied, choose in [("1%209%208", lambda: None),
+                               ("4%204%0D4", lambda: self.choose_file(self.file_holding("link.txt", b"4 4\r4")))]:
+            with self.subTest(copied):
+                choose()
+                self.named("button", "Copy link").click()
+                self.wait_until(lambda browser, copied=copied: self.clipboard() == f"http://{self.host}/#input={copied}")
+                self.assertEqual(self.browser.find_element(By.ID, "link-note").text, "Link copied.")
+        self.assertEqual(urllib.parse.urlsplit(self.browser.current_url).fragment,
+                         "input=" + urllib.parse.quote(data), "the address is not of the last run")
+
     def test_it_can_be_used_by_keyboard_alone(self):
         box = self.named("textbox", "Input")
         box.send_keys(Keys.CONTROL, "a")
@@ -527,7 +623,36 @@ class Page(unittest.TestCase):
         self.press(Keys.ENTER)
         self.wait_until(lambda browser: self.runs() != runs)
         self.assertEqual(self.shown("Standard output"), "".join(f"Stack [ 0 ]= {value}\n" for value in range(5, 14)))
+        step_words = self.browser.find_element(By.ID, "step")
+        self.assertEqual(step_words.get_attribute("aria-live"), "polite", "a step's words are not announced")
+        self.assertIn("Keys: ← and → step, Home and End go to the first and last step",
+                      self.browser.find_element(By.ID, "keys-note").text)
+        # From Run, where the focus stays after a run, arrows, Home and End
+        # step, and do nothing else, such as scroll the page; at either end
+        # the focus stays put.
+        self.browser.execute_script("""
+            window.keysTaken = [];
+            document.addEventListener('keydown', (event) => window.keysTaken.push(event.defaultPrevented));
+        """)
+        for key, expected in [(Keys.ARROW_RIGHT, "Value 1: 5 is pushed"), (Keys.END, "Value 10: 14 meets a full stack"),
+                              (Keys.ARROW_RIGHT, "Value 10"), (Keys.ARROW_LEFT, "Value 9: 13 meets"),
+                              (Keys.HOME, "Capacity 1"), (Keys.ARROW_LEFT, "Capacity 1")]:
+            self.press(key)
+            self.assertIn(expected, self.step_text(), key)
+            self.assertEqual(self.focused(), "Run", key)
+        self.assertEqual(self.browser.execute_script("return window.keysTaken.splice(0)"), [True] * 6)
+        # Where the keys have work of their own, they do it, and step nothing.
+        for element_id in ["input", "input-file", "speed", "stdout", "so-far"]:
+            with self.subTest(element_id):
+                self.browser.execute_script("document.getElementById(arguments[0]).focus()", element_id)
+                for key in [Keys.ARROW_RIGHT, Keys.END]:
+                    self.press(key)
+                    self.assertIn("Capacity 1", self.step_text(), key)
+                self.assertEqual(self.browser.execute_script("return window.keysTaken.splice(0)"), [False] * 2)
+        self.assertEqual(self.browser.find_element(By.ID, "speed").get_attribute("value"), "400",
+                         "End does not choose the last speed")
         # From Run, Tab passes the results and the items, and reaches Next value.
+        self.browser.execute_script("document.getElementById('run').focus()")
         reached = []
         while len(reached) < 30 and (not reached or reached[-1] != "Next value"):
             self.press(Keys.TAB)
@@ -537,20 +662,6 @@ class Page(unittest.TestCase):
                          + ["Previous value", "Next value"])
         self.press(Keys.ENTER)
         self.assertIn("Value 1: 5 is pushed", self.step_text())
-        # Arrows, Home and End step, and do nothing else, such as scroll the
-        # page; at either end the focus stays put.
-        self.browser.execute_script("""
-            window.keysTaken = [];
-            document.addEventListener('keydown', (event) => window.keysTaken.push(event.defaultPrevented));
-        """)
-        for key, expected in [(Keys.END, "Value 10: 14 meets a full stack"), (Keys.ARROW_RIGHT, "Value 10"),
-                              (Keys.ENTER, "Value 10"), (Keys.ARROW_LEFT, "Value 9: 13 meets"),
-                              (Keys.HOME, "Capacity 1"), (Keys.ARROW_LEFT, "Capacity 1")]:
-            self.press(key)
-            self.assertIn(expected, self.step_text(), key)
-            self.assertEqual(self.focused(), "Next value", key)
-        self.assertEqual(self.browser.execute_script("return window.keysTaken"),
-                         [True, True, False, True, True, True])
         ActionChains(self.browser).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
         self.press(Keys.ENTER)
         self.assertIn("Capacity 1", self.step_text())
@@ -629,6 +740,40 @@ class Page(unittest.TestCase):
                 Path(SCREENSHOTS).mkdir(parents=True, exist_ok=True)
                 self.browser.save_screenshot(str(Path(SCREENSHOTS) / f"in_view_{width}x{height}.png"))
 
+    def test_on_a_phone_the_results_come_into_view_and_the_stacks_are_one_under_another(self):
+        self.view_as(390, 844)
+        self.run_page("3 1 2 3 4 5 6 7 8 9 10")
+        outcome = self.browser.execute_script(
+            "const box = document.getElementById('outcome').getBoundingClientRect();"
+            "return [box.top >= 0, box.bottom <= window.innerHeight]")
+        self.assertEqual(outcome, [True, True], "the results are out of view")
+        Path(SCREENSHOTS).mkdir(parents=True, exist_ok=True)
+        self.browser.save_screenshot(str(Path(SCREENSHOTS) / "phone_after_run.png"))
+        self.named("button", "value 4: 4").click()
+        # Each stack under the one before it, and under its own caption.
+        boxes = self.browser.execute_script("""
+            return [...document.querySelectorAll('#drawing figure')].map((figure) => {
+              const box = figure.getBoundingClientRect();
+              return { left: box.left, top: box.top, bottom: box.bottom,
+                       caption: figure.querySelector('figcaption').getBoundingClientRect().bottom,
+                       cells: figure.querySelector('.cells').getBoundingClientRect().top };
+            });
+        """)
+        self.browser.find_element(By.ID, "steps").screenshot(str(Path(SCREENSHOTS) / "phone_at_a_full_stack.png"))
+        self.assertEqual(len(boxes), 3)
+        for before, after in zip(boxes, boxes[1:]):
+            self.assertEqual(after["left"], before["left"])
+            self.assertGreaterEqual(after["top"], before["bottom"])
+        for box in boxes:
+            self.assertLessEqual(box["caption"], box["cells"])
+        # No label, caption or button has more text than it shows.
+        cut = self.browser.execute_script("""
+            return [...document.querySelectorAll('label, button, select, figcaption, h1, h2, h3, #drawing p')]
+              .filter((element) => element.offsetParent !== null && element.scrollWidth > element.clientWidth + 1)
+              .map((element) => element.textContent);
+        """)
+        self.assertEqual(cut, [])
+
     def axe_violations(self):
         self.browser.execute_script(Path(AXE).read_text() + "\n;window.axeResults = null;"
                                     "axe.run(document).then((results) => { window.axeResults = results; });")
@@ -642,12 +787,20 @@ class Page(unittest.TestCase):
                   ("after_a_failed_run", lambda: self.run_page("2 1 x")),
                   ("at_a_step_that_meets_a_full_stack",
                    lambda: (self.run_page("2 1 2 3 4 5 6 7 8 9 10"),
-                            self.named("button", "value 3: 3").send_keys(Keys.ENTER)))]
+                            self.named("button", "value 3: 3").send_keys(Keys.ENTER))),
+                  ("at_a_value_dropped_by_a_stack_of_capacity_0",
+                   lambda: (self.run_page("0 1 2 3 4 5 6 7 8 9 10"),
+                            self.named("button", "value 1: 1").send_keys(Keys.ENTER))),
+                  ("on_a_phone_after_a_run",
+                   lambda: (self.view_as(390, 844), self.run_page("3 1 2 3 4 5 6 7 8 9 10"))),
+                  ("after_a_failed_drawing", self.fail_the_drawing),
+                  ("after_a_failed_instantiation", self.fail_the_instantiation)]
         for scheme in ["light", "dark"]:
             self.browser.execute_cdp_cmd("Emulation.setEmulatedMedia",
                                          {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
             for name, reach in states:
                 with self.subTest(f"{name}_{scheme}"):
+                    self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
                     reach()
                     self.assertEqual(self.axe_violations(), [])
                     Path(SCREENSHOTS).mkdir(parents=True, exist_ok=True)
@@ -702,7 +855,47 @@ class FromTheDisk(unittest.TestCase):
         self.assertIn("python3 -m http.server", notice.text)
         self.assertEqual(notice.aria_role, "alert")
         self.assertFalse(browser.find_element(By.ID, "run").is_enabled())
-        self.assertEqual([entry for entry in browser.get_log("browser") if entry["level"] == "SEVERE"], [])
+        for entry in browser.get_log("browser"):  # the browser's refusal to read the module, and no more
+            self.assertIn("stack-array.wasm", entry["message"])
+            self.assertNotIn("Uncaught", entry["message"])
+
+
+class WorkerPolicy(unittest.TestCase):
+    """The page's Content-Security-Policy holds in the worker that runs the program: a copy of the site whose
+    worker script starts by trying eval, and says what became of it, where the page's own code runs it."""
+
+    PROBE = """postMessage({ kind: 'probe', eval: (() => {
+  try { (0, eval)('0'); return 'ran'; } catch (error) { return `refused: ${error.name}`; }
+})() });
+"""
+
+    def test_eval_is_refused_in_the_worker(self):
+        site = tempfile.TemporaryDirectory()
+        self.addCleanup(site.cleanup)
+        shutil.copytree(SITE, site.name, dirs_exist_ok=True)
+        worker = Path(site.name, "run_worker.js")
+        worker.write_text(self.PROBE + worker.read_text())
+        server, host = start_server(site.name)
+        self.addCleanup(server.wait)
+        self.addCleanup(server.kill)
+        browser = start_browser()
+        self.addCleanup(browser.quit)
+        browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.probed = [];
+            const PageWorker = window.Worker;
+            window.Worker = class extends PageWorker {
+              constructor(...made) {
+                super(...made);
+                this.addEventListener('message', ({ data }) => data.kind === 'probe' && window.probed.push(data.eval));
+              }
+            };
+        """})
+        browser.get(f"http://{host}/")
+        WebDriverWait(browser, STATE_TIMEOUT).until(lambda browser: browser.find_element(By.ID, "run").is_enabled())
+        browser.find_element(By.ID, "run").click()
+        WebDriverWait(browser, STATE_TIMEOUT).until(
+            lambda browser: browser.execute_script("return window.probed.length") > 0)
+        self.assertEqual(browser.execute_script("return window.probed"), ["refused: EvalError"])
 
 
 if __name__ == "__main__":

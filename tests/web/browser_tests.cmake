@@ -30,7 +30,7 @@ foreach(line ${browser_test_lines})
     elseif(line MATCHES "def (test_[a-z0-9_]+)\\(")
         set(method ${browser_test_class}.${CMAKE_MATCH_1})
         add_test(NAME browser.${method}
-            COMMAND ${DEBIAN_PYTHON} ${browser_test} ${PROJECT_BINARY_DIR} ${native_harness}
+            COMMAND ${DEBIAN_PYTHON} ${browser_test} ${STACK_ARRAY_SITE_DIR} ${native_harness}
                 ${native_dir}/stack-array ${CHROMIUM_PROGRAM} ${CHROMEDRIVER_PROGRAM}
                 ${page_test_packages}/node_modules/axe-core/axe.min.js ${PROJECT_BINARY_DIR}/screenshots ${method})
         set_tests_properties(browser.${method} PROPERTIES LABELS browser FIXTURES_REQUIRED page_test_packages)
