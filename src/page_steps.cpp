@@ -69,7 +69,7 @@ void tell(const val& record) { val::module_property("recordStep")(record); }
 
 namespace run_steps {
 
-ItemStep::ItemStep(Item item, const StackArray* stack) : item(item) {
+ItemStep::ItemStep(Item handled, const StackArray* stack) : item(handled) {
     if (stack != nullptr) {
         before = stateOf(*stack);
     }

@@ -1,0 +1,35 @@
+// Stands in for the web page's record of a run with one that cannot be made:
+// it throws std::bad_alloc, as a record that allocates could, at the step
+// named by STACK_ARRAY_FAILING_RECORD: "made", where the stack has been
+// made, or "emptied", where a full stack has been written out and emptied.
+// Whatever the record does, the program must not take its failure for its
+// own, nor go on after it.
+
+#include "run_steps.hpp"
+
+#include <cstdlib>
+#include <new>
+#include <string_view>
+
+namespace {
+
+void failIfAt(std::string_view step) {
+    const char* const failingAt = std::getenv("STACK_ARRAY_FAILING_RECORD"); // NOLINT(concurrency-mt-unsafe)
+    if (failingAt != nullptr && step == failingAt) {
+        throw std::bad_alloc();
+    }
+}
+
+} // namespace
+
+namespace run_steps {
+
+ItemStep::ItemStep(Item handled, const StackArray* /*stack*/) : item(handled) {}
+ItemStep::~ItemStep() = default;
+void ItemStep::read(std::int32_t readValue) { value = readValue; }
+void ItemStep::stackMade(const StackArray& /*stack*/) { failIfAt("made"); }
+void stackEmptied(const StackArray& /*stack*/) { failIfAt("emptied"); }
+void valueGiven(const StackArray& /*stack*/) {}
+void runEnded(int /*status*/) {}
+
+} // namespace run_steps

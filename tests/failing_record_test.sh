@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# failing_record_test.sh PROGRAM [WRAPPER...]: the program built with a record
+# of its run that throws std::bad_alloc (failing_record.cpp), run on the
+# example. Each row names where the record fails and what the program must
+# have written to stdout by then: no more, no diagnostic of its own taking
+# the record's failure for the stack's, and an exit status that is not one
+# of its own, 0 or 1.
+set -euo pipefail
+program=$1
+shift
+wrapper=("$@")
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+failures=0
+# row NAME STEP STDOUT
+row() {
+    local name=$1 step=$2 expected=$3 status=0
+    STACK_ARRAY_FAILING_RECORD=$step "${wrapper[@]}" "$program" <<<"3 1 2 3 4 5 6 7 8 9 10" \
+        >"$scratch/stdout" 2>"$scratch/stderr" || status=$?
+    if [[ "$(cat "$scratch/stdout")" != "$expected" ]] || grep -q '^stack-array:' "$scratch/stderr" ||
+        ((status == 0 || status == 1)); then
+        printf '%s: exit status %d, stdout:\n%s\nstderr:\n%s\n' "$name" "$status" "$(cat "$scratch/stdout")" \
+            "$(cat "$scratch/stderr")"
+        failures=$((failures + 1))
+    fi
+}
+
+row record_failing_once_the_stack_is_made made ''
+row record_failing_once_a_full_stack_is_emptied emptied $'Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3'
+
+((failures == 0)) || exit 1
+echo "failing record: the run ends where the record fails, and its failure is not told as the program's"
