@@ -35,9 +35,9 @@ void valueGiven(const StackArray& stack);
 // to, where there is one yet.
 class ItemStep {
 public:
-    ItemStep(Item item, const StackArray* stack);
-    ~ItemStep();
-    void read(std::int32_t value);
+    ItemStep(Item handled, const StackArray* stack);
+    ~ItemStep(); // NOLINT(performance-trivially-destructible): where the record is told, if it is
+    void read(std::int32_t readValue);
     void stackMade(const StackArray& stack);
 
     ItemStep(const ItemStep&) = delete;
