@@ -1,10 +1,12 @@
 // Stands in for the web page's record of a run with one that cannot be made:
-// it throws std::bad_alloc, as a record that allocates could, at the step
-// named by STACK_ARRAY_FAILING_RECORD: "made", where the stack has been
-// made, or "emptied", where a full stack has been written out and emptied.
+// it throws std::bad_alloc, as a record that allocates could, where
+// STACK_ARRAY_FAILING_RECORD says: "capacity", as the stack made of the
+// capacity is recorded, or "emptied", as a full stack written out and
+// emptied is.
 // Whatever the record does, the program must not take its failure for its
 // own, nor go on after it.
 
+#include "item.hpp"
 #include "run_steps.hpp"
 
 #include <cstdlib>
@@ -27,7 +29,7 @@ namespace run_steps {
 ItemStep::ItemStep(Item handled, const StackArray* /*stack*/) : item(handled) {}
 ItemStep::~ItemStep() = default;
 void ItemStep::read(std::int32_t readValue) { value = readValue; }
-void ItemStep::stackMade(const StackArray& /*stack*/) { failIfAt("made"); }
+void ItemStep::stackMade(const StackArray& /*stack*/) { failIfAt(ItemName(item).view()); }
 void stackEmptied(const StackArray& /*stack*/) { failIfAt("emptied"); }
 void valueGiven(const StackArray& /*stack*/) {}
 void runEnded(int /*status*/) {}

@@ -26,7 +26,7 @@ row() {
     fi
 }
 
-row record_failing_once_the_stack_is_made made ''
+row record_failing_once_the_stack_is_made capacity ''
 row record_failing_once_a_full_stack_is_emptied emptied $'Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3'
 
 ((failures == 0)) || exit 1
