@@ -15,13 +15,16 @@ endif()
 # folder that holds the site alone, site/, which is what is served.
 set(STACK_ARRAY_SITE_DIR ${PROJECT_BINARY_DIR}/site)
 set_target_properties(stack-array PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STACK_ARRAY_SITE_DIR})
-target_sources(stack-array PRIVATE src/page_steps.cpp)
+target_sources(stack-array PRIVATE src/page_steps.cpp src/page_class.cpp)
 target_compile_definitions(stack-array PRIVATE STACK_ARRAY_PAGE_STEPS)
 # The worker runs under the page's Content-Security-Policy, which refuses
 # eval: the glue is made without it.
 target_link_options(stack-array PRIVATE --bind -sSINGLE_FILE=0 -sMODULARIZE=1 -sEXPORT_NAME=createStackArray
     -sENVIRONMENT=web,worker -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=FS,callMain -sDYNAMIC_EXECUTION=0)
-set(STACK_ARRAY_PAGE_FILES web/index.html web/style.css web/app.js web/steps.js web/drawing.js web/run_worker.js)
+# The function that gives the stack each value is shown beside the steps as
+# it is in the source, copied at every build.
+set(STACK_ARRAY_PAGE_FILES web/index.html web/style.css web/app.js web/steps.js web/drawing.js web/run_worker.js
+    web/by_hand.js web/source.js src/feed_value.hpp)
 foreach(page_file ${STACK_ARRAY_PAGE_FILES})
     get_filename_component(page_file_name ${page_file} NAME)
     configure_file(${page_file} ${STACK_ARRAY_SITE_DIR}/${page_file_name} COPYONLY)

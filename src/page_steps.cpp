@@ -65,6 +65,28 @@ val toPage(const std::optional<StackState>& state) {
 
 void tell(const val& record) { val::module_property("recordStep")(record); }
 
+// The operations of the class that feedValue called for a value read, in
+// order: isFull, then print where the stack was full, clear where it was
+// emptied after, and push where the value was given to it. None where no
+// value was read, or the item is the capacity.
+val callsMade(bool valueFed, bool metFullStack, bool emptied, bool valueGiven) {
+    val calls = val::array();
+    if (!valueFed) {
+        return calls;
+    }
+    calls.call<void>("push", val("isFull"));
+    if (metFullStack) {
+        calls.call<void>("push", val("print"));
+    }
+    if (emptied) {
+        calls.call<void>("push", val("clear"));
+    }
+    if (valueGiven) {
+        calls.call<void>("push", val("push"));
+    }
+    return calls;
+}
+
 } // namespace
 
 namespace run_steps {
@@ -93,7 +115,10 @@ ItemStep::~ItemStep() {
     if (value) {
         record.set("value", *value);
     }
-    record.set("metFullStack", item.number != capacityItem && value && before->full);
+    const bool valueFed = item.number != capacityItem && value;
+    const bool metFullStack = valueFed && before->full;
+    record.set("metFullStack", metFullStack);
+    record.set("calls", callsMade(valueFed, metFullStack, emptied.has_value(), after.has_value()));
     record.set("before", toPage(before));
     record.set("emptied", toPage(emptied));
     record.set("after", toPage(after));

@@ -14,7 +14,7 @@ const page = Object.fromEntries(
   ['served-only', 'run-form', 'input', 'input-file', 'source', 'run', 'stop', 'copy-link', 'link-note',
     'progress-row', 'progress', 'progress-text', 'results', 'stdout', 'stderr', 'status', 'outcome', 'steps',
     'items', 'controls', 'previous', 'next', 'play', 'pause', 'speed', 'motion-note', 'step', 'drawing',
-    'so-far']
+    'source-note', 'source-listing', 'so-far']
     .map((id) => [id.replace(/-(.)/g, (_, letter) => letter.toUpperCase()), document.getElementById(id)]),
 );
 const boxSource = page.source.textContent;
@@ -291,6 +291,8 @@ function clearSteps(words) {
   page.items.replaceChildren();
   page.drawing.replaceChildren();
   page.soFar.replaceChildren();
+  page.sourceNote.textContent = '';
+  page.sourceListing.replaceChildren();
   page.step.textContent = words;
   for (const button of [page.previous, page.next, page.play]) {
     setOff(button, true);
@@ -328,6 +330,7 @@ function showStep() {
   page.drawing.dataset.outcome = step.outcome;
   page.drawing.replaceChildren(drawStep(step));
   page.soFar.replaceChildren(...drawLinesSoFar(step));
+  showSource(step);
   page.items.querySelectorAll('button').forEach((button, item) => {
     if (item === index) {
       button.setAttribute('aria-current', 'step');
@@ -348,6 +351,20 @@ function showStep() {
   if (isLast) {
     stopPlaying();
   }
+}
+
+// The function that gave the step's value, with the lines the step ran marked.
+function showSource(step) {
+  page.sourceNote.textContent = callsInWords(step.calls);
+  sourceListing()
+    .then((listing) => {
+      if (shown?.steps[shown.index] === step) {
+        page.sourceListing.replaceChildren(...drawSource(listing, step.calls));
+      }
+    })
+    .catch((error) => {
+      page.sourceListing.textContent = `The source could not be had: ${error.message}`;
+    });
 }
 
 function goTo(index) {
@@ -458,6 +475,7 @@ async function start() {
     }
   }
   wire();
+  wireTheClassByHand();
   clearSteps('Run the program to step through it.');
   page.run.disabled = false;
   followTheAddress();

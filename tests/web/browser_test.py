@@ -51,6 +51,65 @@ LEFT_OUT = {
 
 MEBIBYTE = 1 << 20
 
+# The program's own source, which the page shows beside the steps.
+FEED_VALUE_SOURCE = Path(__file__).resolve().parents[2] / "src" / "feed_value.hpp"
+
+VALUE_RANGE = "a whole number from -2147483648 to 2147483647"
+
+# The class by hand, a row a case: the capacity typed, the calls made after
+# the stack is made (an operation, and the value typed for push), and then
+# the answer, the cells drawn (None where there is no stack) and the calls
+# listed.
+BY_HAND = [
+    ("a_stack_is_made_empty", "3", [], "StackArray(3) made an empty stack of capacity 3.", []),
+    ("capacity_0_makes_a_stack_full_and_empty_at_once", "0", [],
+     "StackArray(0) made a stack of capacity 0, which is full and empty at once.", []),
+    ("capacity_0_drops_every_value", "0", [("push", "4")],
+     "push(4) dropped 4, silently: the stack is full, and is as it was.", []),
+    ("a_negative_capacity_is_refused_as_the_class_refuses_it", "-1", [],
+     "StackArray(-1) threw std::bad_array_new_length: the class refuses a negative capacity, and one whose cells "
+     "would take more bytes than this machine can count. There is no stack.", None),
+    ("a_capacity_beyond_the_memory_is_refused_as_bad_alloc", "536870911", [],
+     "StackArray(536870911) threw std::bad_alloc: the page's memory cannot hold 536870911 cells. There is no "
+     "stack, and the page goes on.", None),
+    ("a_capacity_out_of_range_is_refused_before_any_call", "2147483648", [],
+     f"2147483648 is out of range for a capacity, which is {VALUE_RANGE}.", None),
+    ("push_stores_on_top", "2", [("push", "-7"), ("push", "8")], "push(8) stored 8 on top.", ["-7", "8"]),
+    ("push_on_a_full_stack_drops_the_value", "1", [("push", "5"), ("push", "6")],
+     "push(6) dropped 6, silently: the stack is full, and is as it was.", ["5"]),
+    ("a_value_out_of_range_is_refused_before_any_call", "2", [("push", "-2147483649")],
+     f"-2147483649 is out of range for a value, which is {VALUE_RANGE}.", []),
+    ("a_value_not_an_integer_is_refused_before_any_call", "2", [("push", "1.5")],
+     f'"1.5" is not an integer: a value is {VALUE_RANGE}.', []),
+    ("pop_drops_the_top", "2", [("push", "5"), ("push", "6"), ("pop", None)],
+     "pop() dropped the top value, 6, and gave nothing back.", ["5"]),
+    ("pop_on_an_empty_stack_does_nothing", "2", [("pop", None)], "pop() did nothing: the stack is empty.", []),
+    ("top_gives_the_newest", "2", [("push", "5"), ("push", "6"), ("top", None)], "top() gave 6.", ["5", "6"]),
+    ("top_on_an_empty_stack_gives_the_class_empty_top", "2", [("top", None)],
+     "top() gave -100000: the stack is empty, and -100000 is the class's emptyTop, which a stored -100000 "
+     "cannot be told from.", []),
+    ("a_stored_empty_top_is_told_apart_by_is_empty_alone", "2", [("push", "-100000"), ("top", None)],
+     "top() gave -100000, which is stored, and is the class's emptyTop too: only isEmpty() tells them apart.",
+     ["-100000"]),
+    ("print_writes_the_class_lines_bottom_first", "3", [("push", "7"), ("push", "-8"), ("print", None)],
+     "print() wrote 2 lines, bottom first:\nStack [ 0 ]= 7\nStack [ 1 ]= -8", ["7", "-8"]),
+    ("print_of_an_empty_stack", "3", [("print", None)], "print() wrote 1 line:\nThe Stack is empty", []),
+    ("clear_empties_the_stack_at_once", "3", [("push", "1"), ("push", "2"), ("clear", None)],
+     "clear() emptied the stack at once: getSize() gives 0, and the cells keep what they held until a push "
+     "writes over them.", []),
+    ("is_full_is_empty_and_get_size_give_what_the_class_gives", "1", [("isFull", None), ("push", "3"),
+                                                                      ("isFull", None)],
+     "isFull() gave true.", ["3"]),
+    ("is_empty", "1", [("isEmpty", None)], "isEmpty() gave true.", []),
+    ("get_size", "4", [("push", "3"), ("push", "3"), ("getSize", None)], "getSize() gave 2.", ["3", "3"]),
+]
+
+# The lines of the program's function that a step marks, at a plain step, at
+# a full stack, and at a value that a stack of capacity 0 drops.
+PLAIN_STEP_LINES = ["    if (stack.isFull()) {", "    stack.push(value);"]
+FULL_STACK_LINES = ["    if (stack.isFull()) {", "        stack.print();", "        stack.clear();",
+                    "    stack.push(value);"]
+
 # Counts, for the tests, the messages each of the page's workers sends, and
 # whether the page ended it; it is set up before the page's own scripts run.
 WORKER_WATCH = """
@@ -774,6 +833,79 @@ class Page(unittest.TestCase):
         """)
         self.assertEqual(cut, [])
 
+    def type_into(self, element_id, text):
+        field = self.browser.find_element(By.ID, element_id)
+        field.clear()
+        field.send_keys(text)
+
+    def hand_call(self, operation, value):
+        if value is not None:
+            self.type_into("hand-value", value)
+        [button] = [button for button in self.browser.find_elements(By.CSS_SELECTOR, "#operations button")
+                    if button.text == operation]
+        button.click()
+
+    def answer(self):
+        answer = self.named("status", "Answer")
+        return answer.text
+
+    def test_the_class_by_hand(self):
+        for name, capacity, calls, answer, cells in BY_HAND:
+            with self.subTest(name):
+                self.type_into("hand-capacity", capacity)
+                self.named("button", "Make the stack").click()
+                for operation, value in calls:
+                    self.hand_call(operation, value)
+                self.assertEqual(self.answer(), answer)
+                figures = self.browser.find_elements(By.CSS_SELECTOR, "#hand-drawing figure")
+                if cells is None:
+                    self.assertEqual(figures, [])
+                    continue
+                drawn = [cell.get_attribute("data-value") for cell in figures[0].find_elements(By.CSS_SELECTOR, "li.used")]
+                self.assertEqual(drawn, cells)
+                # Every call is listed, but a value refused, which made none.
+                listed = [code.text for code in self.browser.find_elements(By.CSS_SELECTOR, "#calls code")]
+                made = [f"{operation}({value or ''})" for operation, value in calls]
+                if any(refusal in answer for refusal in ["is out of range", "is not an integer"]):
+                    made.pop()
+                self.assertEqual(listed, [f"StackArray({capacity})"] + made)
+        # With no stack, the operations say so and call nothing.
+        self.type_into("hand-capacity", "-1")
+        self.named("button", "Make the stack").click()
+        self.hand_call("top", None)
+        self.assertEqual(self.answer(), "Make the stack first.")
+        Path(SCREENSHOTS).mkdir(parents=True, exist_ok=True)
+        self.browser.find_element(By.ID, "by-hand").screenshot(str(Path(SCREENSHOTS) / "by_hand.png"))
+
+    def source_listing(self):
+        """The listing beside the steps: each line's number, its text, and whether it is marked as run."""
+        return self.browser.execute_script("""
+            return [...document.querySelectorAll('#source-listing .line')].map(
+              (line) => [Number(line.dataset.line), line.lastChild.textContent.slice(1), line.tagName === 'MARK']);
+        """)
+
+    def test_the_source_beside_each_step_marks_what_it_ran(self):
+        for case, text, item, expected in [("capacity", "2 1 2 3 4 5 6 7 8 9 10", "capacity: 2", []),
+                                           ("plain_step", "2 1 2 3 4 5 6 7 8 9 10", "value 1: 1", PLAIN_STEP_LINES),
+                                           ("full_stack", "2 1 2 3 4 5 6 7 8 9 10", "value 3: 3", FULL_STACK_LINES),
+                                           ("value_dropped_by_capacity_0", "0 1 2 3 4 5 6 7 8 9 10", "value 1: 1",
+                                            FULL_STACK_LINES)]:
+            with self.subTest(case):
+                self.run_page(text)
+                self.named("button", item).click()
+                self.wait_until(lambda browser: self.source_listing())
+                self.assertEqual([line for _, line, marked in self.source_listing() if marked], expected)
+        # The listing is the file's function as it is now, line for line.
+        file_lines = FEED_VALUE_SOURCE.read_text().split("\n")
+        listing = self.source_listing()
+        numbers = [number for number, _, _ in listing]
+        self.assertEqual(numbers, list(range(numbers[0], numbers[0] + len(numbers))))
+        self.assertEqual([line for _, line, _ in listing], file_lines[numbers[0] - 1:numbers[-1]])
+        self.assertIn("inline bool feedValue(StackArray& stack, std::int32_t value) {", file_lines[numbers[0] - 1:])
+        self.assertEqual(listing[-1][1], "}")
+        Path(SCREENSHOTS).mkdir(parents=True, exist_ok=True)
+        self.browser.find_element(By.ID, "steps").screenshot(str(Path(SCREENSHOTS) / "source_at_a_full_stack.png"))
+
     def axe_violations(self):
         self.browser.execute_script(Path(AXE).read_text() + "\n;window.axeResults = null;"
                                     "axe.run(document).then((results) => { window.axeResults = results; });")
@@ -793,6 +925,9 @@ class Page(unittest.TestCase):
                             self.named("button", "value 1: 1").send_keys(Keys.ENTER))),
                   ("on_a_phone_after_a_run",
                    lambda: (self.view_as(390, 844), self.run_page("3 1 2 3 4 5 6 7 8 9 10"))),
+                  ("the_class_by_hand_after_calls",
+                   lambda: (self.type_into("hand-capacity", "2"), self.named("button", "Make the stack").click(),
+                            self.hand_call("push", "5"), self.hand_call("print", None))),
                   ("after_a_failed_drawing", self.fail_the_drawing),
                   ("after_a_failed_instantiation", self.fail_the_instantiation)]
         for scheme in ["light", "dark"]:
