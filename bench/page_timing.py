@@ -20,8 +20,9 @@ ITEMS = b"3 1 2 3 4 5 6 7 8 9 10\n"
 MEGABYTE = 1000 * 1000
 
 # Has the page note the time from the press of Run to its results, and, at
-# the run's first progress, click Next value and note how long until that
-# answer is on the screen.
+# the run's first progress, click Copy link and note how long until that
+# answer is on the screen: the link's note, as an input so large is left out
+# of a link.
 WATCH = """
 window.timing = { answered: null };
 const progress = document.getElementById('progress-text');
@@ -31,7 +32,7 @@ const clickAtFirstProgress = new MutationObserver(() => {
   }
   clickAtFirstProgress.disconnect();
   const clicked = performance.now();
-  document.getElementById('next').click();
+  document.getElementById('copy-link').click();
   requestAnimationFrame(() => setTimeout(() => { window.timing.answered = performance.now() - clicked; }));
 });
 clickAtFirstProgress.observe(progress, { childList: true, characterData: true, subtree: true });
@@ -108,7 +109,6 @@ class PeakMemory:
 def page_run(browser, path):
     browser.find_element(By.ID, "input-file").send_keys(str(path))
     WebDriverWait(browser, 60).until(lambda seen: path.name in seen.find_element(By.ID, "source").text)
-    # The steps of a run already shown, for the click to step through.
     browser.execute_script(WATCH)
     WebDriverWait(browser, 60).until(lambda seen: seen.execute_script("return window.timing.run !== undefined"))
     WebDriverWait(browser, 60).until(
