@@ -4,7 +4,8 @@
 # example. Each row names where the record fails and what the program must
 # have written to stdout by then: no more, no diagnostic of its own taking
 # the record's failure for the stack's, and an exit status that is not one
-# of its own, 0 or 1.
+# of its own, 0 or 1, but that of an abort, as of an exception no one caught,
+# with no sanitizer's report.
 set -euo pipefail
 program=$1
 shift
@@ -13,13 +14,16 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 failures=0
+# An uncaught exception ends a program by abort().
+aborted=$((128 + 6))
+
 # row NAME STEP STDOUT
 row() {
     local name=$1 step=$2 expected=$3 status=0
     STACK_ARRAY_FAILING_RECORD=$step "${wrapper[@]}" "$program" <<<"3 1 2 3 4 5 6 7 8 9 10" \
         >"$scratch/stdout" 2>"$scratch/stderr" || status=$?
     if [[ "$(cat "$scratch/stdout")" != "$expected" ]] || grep -q '^stack-array:' "$scratch/stderr" ||
-        ((status == 0 || status == 1)); then
+        grep -qE 'Sanitizer|runtime error:' "$scratch/stderr" || ((status != aborted)); then
         printf '%s: exit status %d, stdout:\n%s\nstderr:\n%s\n' "$name" "$status" "$(cat "$scratch/stdout")" \
             "$(cat "$scratch/stderr")"
         failures=$((failures + 1))
