@@ -28,7 +28,8 @@ public:
             return;
         }
         append("value ");
-        const std::to_chars_result written = std::to_chars(text.data() + length, text.data() + text.size(), item.number);
+        const std::to_chars_result written =
+            std::to_chars(text.data() + length, text.data() + text.size(), item.number);
         length = static_cast<std::size_t>(written.ptr - text.data());
     }
 

@@ -161,11 +161,13 @@ let running = null; // the run going on: its worker and its input's size
 
 // The worker is started from a script made here, not from a file: a worker
 // made from a blob keeps the page's Content-Security-Policy, where one
-// started from a file of the server has only what the server's headers
-// give it, which is none.
-const workerScripts = ['stack-array.js', 'run_worker.js'].map((name) => new URL(name, document.baseURI).href);
-const workerStart = URL.createObjectURL(new Blob([`importScripts(${workerScripts.map((address) => JSON.stringify(address)).join(', ')});`],
-  { type: 'text/javascript' }));
+// started from a file has only what the server's headers give it, and a
+// plain static server gives none.
+const workerScripts = ['stack-array.js', 'run_worker.js']
+  .map((name) => JSON.stringify(new URL(name, document.baseURI).href));
+const workerStart = URL.createObjectURL(
+  new Blob([`importScripts(${workerScripts.join(', ')});`], { type: 'text/javascript' }),
+);
 
 function setBusy(busy) {
   page.runForm.toggleAttribute('aria-busy', busy);

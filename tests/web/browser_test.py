@@ -665,7 +665,8 @@ class Page(unittest.TestCase):
             with self.subTest(copied):
                 choose()
                 self.named("button", "Copy link").click()
-                self.wait_until(lambda browser, copied=copied: self.clipboard() == f"http://{self.host}/#input={copied}")
+                link = f"http://{self.host}/#input={copied}"
+                self.wait_until(lambda browser, link=link: self.clipboard() == link)
                 self.assertEqual(self.browser.find_element(By.ID, "link-note").text, "Link copied.")
         self.assertEqual(urllib.parse.urlsplit(self.browser.current_url).fragment,
                          "input=" + urllib.parse.quote(data), "the address is not of the last run")
@@ -861,7 +862,8 @@ class Page(unittest.TestCase):
                 if cells is None:
                     self.assertEqual(figures, [])
                     continue
-                drawn = [cell.get_attribute("data-value") for cell in figures[0].find_elements(By.CSS_SELECTOR, "li.used")]
+                drawn = [cell.get_attribute("data-value")
+                         for cell in figures[0].find_elements(By.CSS_SELECTOR, "li.used")]
                 self.assertEqual(drawn, cells)
                 # Every call is listed, but a value refused, which made none.
                 listed = [code.text for code in self.browser.find_elements(By.CSS_SELECTOR, "#calls code")]
