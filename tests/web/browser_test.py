@@ -51,8 +51,11 @@ LEFT_OUT = {
 
 MEBIBYTE = 1 << 20
 
-# The program's own source, which the page shows beside the steps.
+# The program's own source, which the page shows beside the steps, and what
+# the class's top() gives for an empty stack, as its header has it.
 FEED_VALUE_SOURCE = Path(__file__).resolve().parents[2] / "src" / "feed_value.hpp"
+CLASS_HEADER = Path(__file__).resolve().parents[2] / "include" / "stack-array" / "stack_array.hpp"
+EMPTY_TOP = re.search(r"static constexpr std::int32_t emptyTop = (-?\d+);", CLASS_HEADER.read_text()).group(1)
 
 VALUE_RANGE = "a whole number from -2147483648 to 2147483647"
 
@@ -86,11 +89,11 @@ BY_HAND = [
     ("pop_on_an_empty_stack_does_nothing", "2", [("pop", None)], "pop() did nothing: the stack is empty.", []),
     ("top_gives_the_newest", "2", [("push", "5"), ("push", "6"), ("top", None)], "top() gave 6.", ["5", "6"]),
     ("top_on_an_empty_stack_gives_the_class_empty_top", "2", [("top", None)],
-     "top() gave -100000: the stack is empty, and -100000 is the class's emptyTop, which a stored -100000 "
-     "cannot be told from.", []),
-    ("a_stored_empty_top_is_told_apart_by_is_empty_alone", "2", [("push", "-100000"), ("top", None)],
-     "top() gave -100000, which is stored, and is the class's emptyTop too: only isEmpty() tells them apart.",
-     ["-100000"]),
+     f"top() gave {EMPTY_TOP}: the stack is empty, and {EMPTY_TOP} is the class's emptyTop, which a stored "
+     f"{EMPTY_TOP} cannot be told from.", []),
+    ("a_stored_empty_top_is_told_apart_by_is_empty_alone", "2", [("push", EMPTY_TOP), ("top", None)],
+     f"top() gave {EMPTY_TOP}, which is stored, and is the class's emptyTop too: only isEmpty() tells them apart.",
+     [EMPTY_TOP]),
     ("print_writes_the_class_lines_bottom_first", "3", [("push", "7"), ("push", "-8"), ("print", None)],
      "print() wrote 2 lines, bottom first:\nStack [ 0 ]= 7\nStack [ 1 ]= -8", ["7", "-8"]),
     ("print_of_an_empty_stack", "3", [("print", None)], "print() wrote 1 line:\nThe Stack is empty", []),
@@ -440,11 +443,11 @@ class Page(unittest.TestCase):
             with self.subTest(capacity):
                 self.run_page(f"{capacity} 1 2 3 4 5 6 7 8 9 10")
                 self.assertEqual(self.drawing()[0]["free"], free)
-                self.assertIn("top() = -100000 (-100000 is the value the class gives for an empty stack)",
+                self.assertIn(f"top() = {EMPTY_TOP} ({EMPTY_TOP} is the value the class gives for an empty stack)",
                               self.browser.find_element(By.CSS_SELECTOR, "#drawing .says").text)
                 self.named("button", "Next value").send_keys(Keys.ENTER)
                 self.assertEqual(len(self.drawing()[1]["free"]), 15 if capacity == 16 else 16)
-                self.assertNotIn("-100000", self.browser.find_elements(By.CSS_SELECTOR, "#drawing .says")[1].text)
+                self.assertNotIn(EMPTY_TOP, self.browser.find_elements(By.CSS_SELECTOR, "#drawing .says")[1].text)
 
     def test_the_drawing_is_of_the_one_run_the_program_made(self):
         # Much to read after the values: the drawing is of the run that the
