@@ -504,6 +504,8 @@ std::vector<Golden> goldens() {
         {"negative_capacity", "-1 1 2 3 4 5 6 7 8 9 10\n", "", "stack-array: capacity: negative\n", 1},
         {"input_ending_early_stops_at_the_missing_value", "3 1 2\n", "",
          "stack-array: value 3: end of input\n", 1},
+        {"value_1_is_named_a_value_not_the_capacity", "3 +\n", "", "stack-array: value 1: not an integer\n",
+         1},
         {"value_10_ending_early_names_two_digits", "10 1 2 3 4 5 6 7 8 9", "",
          "stack-array: value 10: end of input\n", 1},
         {"value_4_not_an_integer_after_output_was_written", "1 1 2 3 3.5 5 6 7 8 9 10\n",

@@ -5,7 +5,7 @@
 # have written to stdout by then: no more, no diagnostic of its own taking
 # the record's failure for the stack's, and an exit status that is not one
 # of its own, 0 or 1, but that of an abort, as of an exception no one caught,
-# with no sanitizer's report.
+# which the runtime names on stderr, with no sanitizer's report.
 set -euo pipefail
 program=$1
 shift
@@ -23,7 +23,8 @@ row() {
     STACK_ARRAY_FAILING_RECORD=$step "${wrapper[@]}" "$program" <<<"3 1 2 3 4 5 6 7 8 9 10" \
         >"$scratch/stdout" 2>"$scratch/stderr" || status=$?
     if [[ "$(cat "$scratch/stdout")" != "$expected" ]] || grep -q '^stack-array:' "$scratch/stderr" ||
-        grep -qE 'Sanitizer|runtime error:' "$scratch/stderr" || ((status != aborted)); then
+        ! grep -q "std::bad_alloc" "$scratch/stderr" || grep -qE 'Sanitizer|runtime error:' "$scratch/stderr" ||
+        ((status != aborted)); then
         printf '%s: exit status %d, stdout:\n%s\nstderr:\n%s\n' "$name" "$status" "$(cat "$scratch/stdout")" \
             "$(cat "$scratch/stderr")"
         failures=$((failures + 1))
