@@ -58,9 +58,9 @@ val state() {
     return told;
 }
 
-// Makes the stack afresh, or gives the name of what the class threw.
+// Makes the stack afresh, or gives the name of what the class threw; either
+// way the last one is gone, as emplace destroys it first.
 std::string make(std::int32_t capacity) {
-    stack.reset();
     storedValues.clear();
     try {
         stack.emplace(capacity);
@@ -107,7 +107,7 @@ private:
 
 // Reads text as the program reads an item: gives what its reader made of it,
 // "ok" with the value, "nothing", "notAnInteger" or "outOfRange"; text of
-// more than one item is "notOneInteger".
+// more than one item is not an integer.
 val readInteger(const std::string& text) {
     // The reader's buffer is far too large for the stack of a call.
     const auto reader = std::make_unique<IntegerReader<TextSource>>(TextSource(text));
@@ -116,7 +116,7 @@ val readInteger(const std::string& text) {
     switch (read.status) {
     case ReadStatus::ok:
         if (reader->next().status != ReadStatus::endOfInput) {
-            result.set("status", "notOneInteger");
+            result.set("status", "notAnInteger");
             break;
         }
         result.set("status", "ok");

@@ -44,8 +44,6 @@ function valueOf(instance, field, what) {
       return { refused: `Give ${what}: ${range}.` };
     case 'outOfRange':
       return { refused: `${field.value.trim()} is out of range for ${what}, which is ${range}.` };
-    case 'notOneInteger':
-      return { refused: `"${field.value.trim()}" is more than one value: give one, ${range}.` };
     default:
       return { refused: `"${field.value.trim()}" is not an integer: ${what} is ${range}.` };
   }

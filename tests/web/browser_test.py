@@ -862,12 +862,16 @@ class Page(unittest.TestCase):
                     self.hand_call(operation, value)
                 self.assertEqual(self.answer(), answer)
                 figures = self.browser.find_elements(By.CSS_SELECTOR, "#hand-drawing figure")
+                operations = self.browser.find_elements(By.CSS_SELECTOR, "#operations button")
+                self.assertEqual([self.is_off(button) for button in operations], [cells is None] * 8)
                 if cells is None:
                     self.assertEqual(figures, [])
                     continue
                 drawn = [cell.get_attribute("data-value")
                          for cell in figures[0].find_elements(By.CSS_SELECTOR, "li.used")]
                 self.assertEqual(drawn, cells)
+                self.assertIn(f"getSize() = {len(cells)} of {capacity} ·",
+                              figures[0].find_element(By.CSS_SELECTOR, ".says").text)
                 # Every call is listed, but a value refused, which made none.
                 listed = [code.text for code in self.browser.find_elements(By.CSS_SELECTOR, "#calls code")]
                 made = [f"{operation}({value or ''})" for operation, value in calls]
