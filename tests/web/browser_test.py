@@ -904,6 +904,10 @@ class Page(unittest.TestCase):
                 self.named("button", item).click()
                 self.wait_until(lambda browser: self.source_listing())
                 self.assertEqual([line for _, line, marked in self.source_listing() if marked], expected)
+                calls = [re.search(r"stack\.(\w+)\(", line).group(1) + "()" for line in expected]
+                self.assertEqual(self.browser.find_element(By.ID, "source-note").text,
+                                 f"Marked, the lines of the calls this step made: {', '.join(calls)}." if calls else
+                                 "No line of it ran at this step: the program calls it only for a value it has read.")
         # The listing is the file's function as it is now, line for line.
         file_lines = FEED_VALUE_SOURCE.read_text().split("\n")
         listing = self.source_listing()
