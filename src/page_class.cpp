@@ -4,6 +4,7 @@
 // class gave; the page only says it in words.
 
 #include "integer_reader.hpp"
+#include "page_stack.hpp"
 #include "stack-array/stack_array.hpp"
 
 #include <emscripten/bind.h>
@@ -39,23 +40,17 @@ val state() {
     if (!stack) {
         return val::null();
     }
-    val told = val::object();
     const std::int32_t size = stack->getSize();
+    storedValues.resize(static_cast<std::size_t>(size));
     if (size > 0) {
-        storedValues.resize(static_cast<std::size_t>(size));
         storedValues.back() = stack->top();
     }
-    val cells = val::array();
-    for (std::int32_t index = 0; index < size; ++index) {
-        cells.call<void>("push", storedValues.at(static_cast<std::size_t>(index)));
-    }
-    told.set("capacity", stackCapacity);
-    told.set("size", size);
-    told.set("top", stack->top());
-    told.set("full", stack->isFull());
-    told.set("empty", stack->isEmpty());
-    told.set("cells", cells);
-    return told;
+    return toPage(PageStack{.capacity = stackCapacity,
+                            .size = size,
+                            .top = stack->top(),
+                            .full = stack->isFull(),
+                            .empty = stack->isEmpty(),
+                            .storedValues = storedValues});
 }
 
 // Makes the stack afresh, or gives the name of what the class threw; either

@@ -7,14 +7,17 @@
 // the stack what it needs, nor fail as the stack's allocation would.
 
 #include "item.hpp"
+#include "page_stack.hpp"
 #include "run_steps.hpp"
 #include "stack-array/stack_array.hpp"
 
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -44,23 +47,18 @@ StackState stateOf(const StackArray& stack) {
     return {size, stack.top(), stack.isFull(), stack.isEmpty(), storedValues};
 }
 
-val toPage(const std::optional<StackState>& state) {
+val stateToPage(const std::optional<StackState>& state) {
     if (!state) {
         return val::undefined();
     }
-    val cells = val::array();
-    for (std::int32_t index = 0; index < state->size && static_cast<std::size_t>(index) < storedValues.size();
-         ++index) {
-        cells.call<void>("push", state->storedValues.at(static_cast<std::size_t>(index)));
-    }
-    val told = val::object();
-    told.set("capacity", stackCapacity);
-    told.set("size", state->size);
-    told.set("top", state->top);
-    told.set("full", state->full);
-    told.set("empty", state->empty);
-    told.set("cells", cells);
-    return told;
+    const std::span<const std::int32_t> stored(state->storedValues);
+    return toPage(PageStack{
+        .capacity = stackCapacity,
+        .size = state->size,
+        .top = state->top,
+        .full = state->full,
+        .empty = state->empty,
+        .storedValues = stored.first(std::min(static_cast<std::size_t>(state->size), stored.size()))});
 }
 
 void tell(const val& record) { val::module_property("recordStep")(record); }
@@ -119,9 +117,9 @@ ItemStep::~ItemStep() {
     const bool metFullStack = valueFed && before->full;
     record.set("metFullStack", metFullStack);
     record.set("calls", callsMade(valueFed, metFullStack, emptied.has_value(), after.has_value()));
-    record.set("before", toPage(before));
-    record.set("emptied", toPage(emptied));
-    record.set("after", toPage(after));
+    record.set("before", stateToPage(before));
+    record.set("emptied", stateToPage(emptied));
+    record.set("after", stateToPage(after));
     record.set("outcome", outcome);
     tell(record);
 }
