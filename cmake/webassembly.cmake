@@ -24,7 +24,7 @@ target_link_options(stack-array PRIVATE --bind -sSINGLE_FILE=0 -sMODULARIZE=1 -s
 # The function that gives the stack each value is shown beside the steps as
 # it is in the source, copied at every build.
 set(STACK_ARRAY_PAGE_FILES web/index.html web/style.css web/app.js web/steps.js web/drawing.js web/run_worker.js
-    web/by_hand.js web/source.js src/feed_value.hpp)
+    web/program.js web/by_hand.js web/source.js src/feed_value.hpp)
 foreach(page_file ${STACK_ARRAY_PAGE_FILES})
     get_filename_component(page_file_name ${page_file} NAME)
     configure_file(${page_file} ${STACK_ARRAY_SITE_DIR}/${page_file_name} COPYONLY)

@@ -163,7 +163,7 @@ let running = null; // the run going on: its worker and its input's size
 // made from a blob keeps the page's Content-Security-Policy, where one
 // started from a file has only what the server's headers give it, and a
 // plain static server gives none.
-const workerScripts = ['stack-array.js', 'run_worker.js']
+const workerScripts = ['stack-array.js', 'program.js', 'run_worker.js']
   .map((name) => JSON.stringify(new URL(name, document.baseURI).href));
 const workerStart = URL.createObjectURL(
   new Blob([`importScripts(${workerScripts.join(', ')});`], { type: 'text/javascript' }),

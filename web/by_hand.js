@@ -15,16 +15,7 @@ let handModule = null; // the promise of the module's instance on the page
 // runs; it is the compiled module of the runs, instantiated once.
 function handInstance() {
   handModule ??= compiledModule()
-    .then((module) => new Promise((made, failed) => {
-      createStackArray({
-        instantiateWasm(imports, receive) {
-          WebAssembly.instantiate(module, imports).then(receive, failed);
-          return {};
-        },
-        print() {},
-        printErr() {},
-      }).then(made, failed);
-    }))
+    .then((module) => instantiateProgram(module, { print() {}, printErr() {} }))
     .catch((error) => {
       handModule = null;
       throw error;

@@ -1,8 +1,8 @@
 // One run of the program, in a worker of its own, so that the page goes on
 // answering while it runs and can end it by ending the worker. The page
 // starts the worker from a script of its own making, which loads the
-// program's module, stack-array.js, and then this one; it sends the
-// compiled module and the input's bytes. The worker instantiates the
+// program's module, stack-array.js, then program.js and this one; it sends
+// the compiled module and the input's bytes. The worker instantiates the
 // module, runs main once on those bytes as its standard input, and sends
 // back the records the program made of its run, each with the bytes it
 // wrote to standard output while the record's item was handled, then what
@@ -37,29 +37,23 @@ async function run(module, input) {
   const errors = [];
   let outputRecorded = 0; // the bytes of standard output that a record has taken
   let lastProgress = -Infinity; // the first read is always told
-  const instance = await new Promise((made, failed) => {
-    createStackArray({
-      instantiateWasm(imports, receive) {
-        WebAssembly.instantiate(module, imports).then(receive, failed);
-        return {};
+  const instance = await instantiateProgram(module, {
+    recordStep(record) {
+      records.push({ ...record, written: new Uint8Array(output.slice(outputRecorded)) });
+      outputRecorded = output.length;
+    },
+    preRun: [
+      (started) => {
+        started.FS.init(null, (byte) => output.push(byte & 0xff), (byte) => errors.push(byte & 0xff));
+        giveAsStandardInput(started.FS, input, (read) => {
+          const now = performance.now();
+          if (now - lastProgress >= progressIntervalMilliseconds) {
+            lastProgress = now;
+            postMessage({ kind: 'progress', read, total: input.length });
+          }
+        });
       },
-      recordStep(record) {
-        records.push({ ...record, written: new Uint8Array(output.slice(outputRecorded)) });
-        outputRecorded = output.length;
-      },
-      preRun: [
-        (started) => {
-          started.FS.init(null, (byte) => output.push(byte & 0xff), (byte) => errors.push(byte & 0xff));
-          giveAsStandardInput(started.FS, input, (read) => {
-            const now = performance.now();
-            if (now - lastProgress >= progressIntervalMilliseconds) {
-              lastProgress = now;
-              postMessage({ kind: 'progress', read, total: input.length });
-            }
-          });
-        },
-      ],
-    }).then(made, failed);
+    ],
   });
   const status = instance.callMain([]);
   postMessage({

@@ -22,7 +22,7 @@ archive=$packed
 
 contents=$(zipinfo -1 "$archive")
 expected=$(printf "$name/%s\n" "" LICENSE README.txt app.js by_hand.js drawing.js feed_value.hpp index.html \
-    run_worker.js source.js stack-array.js stack-array.wasm steps.js style.css)
+    program.js run_worker.js source.js stack-array.js stack-array.wasm steps.js style.css)
 if [[ "$contents" != "$expected" ]]; then
     printf 'the archive holds:\n%s\ninstead of:\n%s\n' "$contents" "$expected"
     exit 1
