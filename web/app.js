@@ -328,8 +328,6 @@ function showStep() {
   const step = steps[index];
   const isLast = index === steps.length - 1;
   page.step.textContent = wordsFor(step, isLast, run);
-  page.drawing.dataset.step = index;
-  page.drawing.dataset.outcome = step.outcome;
   page.drawing.replaceChildren(drawStep(step));
   page.soFar.replaceChildren(...drawLinesSoFar(step));
   showSource(step);
