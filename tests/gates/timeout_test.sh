@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# timeout_test.sh CMAKE CTEST SOURCE: the limit that cmake/testing.cmake
-# gives every test fails one that hangs, naming it as a timeout, whether
-# ctest runs it from a preset or not, while a test that sets a limit of its
-# own keeps it. The fixture is a project whose tests sleep longer than a
-# limit of two seconds.
+# timeout_test.sh CMAKE CTEST SOURCE GENERATOR MAKE_PROGRAM: the limit that
+# cmake/testing.cmake gives every test fails one that hangs, naming it as a
+# timeout, whether ctest runs it from a preset or not, while a test that sets
+# a limit of its own keeps it. The fixture is a project whose tests sleep
+# longer than a limit of two seconds, configured with the generator and build
+# program of the build that runs the test: CMake's default, make, may not be
+# on the machine.
 set -euo pipefail
 cmake_command=$1
 ctest_command=$2
 source_dir=$3
+generator=$4
+make_program=$5
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -28,7 +32,8 @@ cat >"$scratch/project/CMakePresets.json" <<'PRESETS'
   "testPresets": [{"name": "fixture", "configurePreset": "fixture"}]
 }
 PRESETS
-"$cmake_command" -S "$scratch/project" --preset fixture >/dev/null
+configured=$("$cmake_command" -S "$scratch/project" --preset fixture -G "$generator" \
+    -DCMAKE_MAKE_PROGRAM="$make_program" 2>&1) || { echo "cannot configure the fixture:"; echo "$configured"; exit 1; }
 
 failures=0
 # expect HOW COMMAND...: ctest, run as HOW says, must fail hangs as a timeout
