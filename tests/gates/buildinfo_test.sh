@@ -59,27 +59,35 @@ esac
 FAKE
 chmod +x "$fakes"/*
 
+# record [VARIABLE=VALUE...]: the record, made with those variables set; what
+# the script says on stderr is kept apart, as a shell adds its own lines there.
 record() {
-    PATH=$fakes:$PATH bash "$tree/.ci/buildinfo" 9.9.9 1798070400
+    env "$@" PATH="$fakes:$PATH" bash "$tree/.ci/buildinfo" 9.9.9 1798070400 2>"$scratch/errors"
 }
 expected_packages=$(printf 'toolchain-%s\n' $compilers; printf 'tool-%s\n' $compilers $tools)
 expected_packages=$(LC_ALL=C sort <<<"$expected_packages" | sed 's/.*/ & 1.0-&/')
 commit=$(git -C "$tree" rev-parse HEAD)
 
 failures=0
-# expect NAME COMMIT_LINE: the record must be the fixture's, with that line
-# for the commit.
+# expect NAME COMMIT_LINE [VARIABLE=VALUE...]: the record, made with those
+# variables set, must be the fixture's, with that line for the commit.
 expect() {
-    local got wanted
-    got=$(record 2>&1) || true
-    wanted=$(printf 'Source: stack-array 9.9.9\n%s\nSOURCE_DATE_EPOCH: 1798070400\nPackages:\n%s' "$2" "$expected_packages")
-    if [[ "$got" != "$wanted" ]]; then
-        echo "$1: the record differs from what it should be (< what it is, > what it should be):"
+    local name=$1 commit_line=$2 got wanted status=0
+    shift 2
+    got=$(record "$@") || status=$?
+    wanted=$(printf 'Source: stack-array 9.9.9\n%s\nSOURCE_DATE_EPOCH: 1798070400\nPackages:\n%s' "$commit_line" "$expected_packages")
+    if ((status != 0)) || [[ "$got" != "$wanted" ]]; then
+        echo "$name: the record, of status $status, differs from what it should be (< what it is, > what it should be):"
         diff <(echo "$got") <(echo "$wanted") || true
+        echo "and its stderr:"
+        cat "$scratch/errors"
         failures=$((failures + 1))
     fi
 }
 expect a_clean_tree "Commit: $commit"
+# A locale that no system has: bash warns of it on stderr, and the record
+# stays as it is.
+expect a_locale_not_installed "Commit: $commit" LC_ALL=xx_XX.UTF-8
 echo "a change" >"$tree/changed.txt"
 expect a_tree_with_changes "Commit: $commit, with changes not committed"
 ((failures == 0)) || exit 1

@@ -33,9 +33,9 @@ release_time_of() {
     mkdir -p "$project/debian"
     printf 'stack-array (1.2.3-1) unstable; urgency=medium\n\n  * A change.\n\n -- A Developer <dev@example.invalid>  %s\n' \
         "$1" >"$project/debian/changelog"
-    printf 'include(%s)\nmessage("${CPACK_STACK_ARRAY_RELEASE_TIME}")\n' "$source_dir/cmake/release.cmake" \
+    printf 'include(%s)\nmessage(STATUS "${CPACK_STACK_ARRAY_RELEASE_TIME}")\n' "$source_dir/cmake/release.cmake" \
         >"$scratch/release-time.cmake"
-    "$cmake_command" -DPROJECT_SOURCE_DIR="$project" -P "$scratch/release-time.cmake" 2>&1
+    "$cmake_command" -DPROJECT_SOURCE_DIR="$project" -P "$scratch/release-time.cmake" | sed -n 's/^-- //p'
 }
 for date in 'Thu, 24 Dec 2026 00:00:00 +0000' 'Thu, 01 Jan 1970 00:00:01 +0000' 'Tue, 29 Feb 2028 23:59:59 +0000' \
     'Wed, 01 Mar 2028 00:00:00 -0130' 'Sat, 31 Dec 2033 12:34:56 +1400' 'Mon, 28 Feb 2000 18:00:00 +0530'; do
@@ -45,9 +45,9 @@ done
 
 # What CPack's runs take for SOURCE_DATE_EPOCH, given the packer's own.
 epoch_packed_with() {
-    printf 'include(%s)\nmessage("$ENV{SOURCE_DATE_EPOCH}")\n' "$source_dir/cmake/cpack-project-config.cmake" \
+    printf 'include(%s)\nmessage(STATUS "$ENV{SOURCE_DATE_EPOCH}")\n' "$source_dir/cmake/cpack-project-config.cmake" \
         >"$scratch/epoch.cmake"
-    env "$@" "$cmake_command" -DCPACK_STACK_ARRAY_RELEASE_TIME=$epoch -P "$scratch/epoch.cmake" 2>&1
+    env "$@" "$cmake_command" -DCPACK_STACK_ARRAY_RELEASE_TIME=$epoch -P "$scratch/epoch.cmake" | sed -n 's/^-- //p'
 }
 [[ "$(epoch_packed_with -u SOURCE_DATE_EPOCH)" == "$epoch" ]] || fail "without SOURCE_DATE_EPOCH, the packing is not timed at the release"
 [[ "$(epoch_packed_with SOURCE_DATE_EPOCH=)" == "$epoch" ]] || fail "with an empty SOURCE_DATE_EPOCH, the packing is not timed at the release"
