@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -766,6 +767,94 @@ TEST(Harness, StartsTheProgramUnderTheLimitsItIsGiven) {
     EXPECT_EQ(contentsOf(output),
               std::to_string(limitedStack >> 10U) + "\n" + std::to_string(limitedAddressSpace >> 10U) + "\n");
 }
+
+struct CallersVariable {
+    const char* name;
+    std::string variable;  // NAME=VALUE, as the caller of the harness sets it
+    std::string seen;      // what the command is started with of NAME, if anything
+    std::string preload{}; // the library the launch preloads, if any
+};
+
+void PrintTo(const CallersVariable& row, std::ostream* out) { *out << row.name; }
+
+class Environment : public testing::TestWithParam<CallersVariable> {};
+
+// Sets a variable of the harness's own environment for as long as it lives,
+// giving back the one it replaced.
+class CallerSets {
+public:
+    explicit CallerSets(const std::string& variable) : name(variable.substr(0, variable.find('='))) {
+        // NOLINTBEGIN(concurrency-mt-unsafe): one thread, while no program is started
+        if (const char* const value = std::getenv(name.c_str()); value != nullptr) {
+            replaced = value;
+        }
+        ::setenv(name.c_str(), variable.substr(name.size() + 1).c_str(), 1);
+    }
+    ~CallerSets() {
+        if (replaced) {
+            ::setenv(name.c_str(), replaced->c_str(), 1);
+        } else {
+            ::unsetenv(name.c_str());
+        }
+        // NOLINTEND(concurrency-mt-unsafe)
+    }
+    CallerSets(const CallerSets&) = delete;
+    CallerSets& operator=(const CallerSets&) = delete;
+
+private:
+    std::string name;
+    std::optional<std::string> replaced;
+};
+
+// What the harness was started with stays the harness's: a library its caller
+// preloads, such as libfaketime, would open descriptors of its own in the
+// program, and a locale not installed would make every wrapper that is a
+// script warn.
+TEST_P(Environment, IsTheRunsNotTheCallers) {
+    const CallersVariable& row = GetParam();
+    const CallerSets set(row.variable);
+    const File output = temporaryFile();
+    const File errors = temporaryFile();
+    Launch launch{::open("/dev/null", O_RDONLY | O_CLOEXEC), ::fileno(output.get()), // NOLINT(*-vararg)
+                  ::fileno(errors.get())};
+    const Descriptor input(launch.input);
+    launch.preload = row.preload;
+    const pid_t child = start(launch, {"/usr/bin/env"});
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(finish(child), 0) << contentsOf(errors);
+    const std::string name = row.variable.substr(0, row.variable.find('=') + 1);
+    std::string seen;
+    std::istringstream lines(contentsOf(output));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(name)) {
+            seen = line;
+        }
+    }
+    EXPECT_EQ(seen, row.seen) << "the whole environment:\n" << contentsOf(output);
+}
+
+// The search path the harness was started with, with a folder more.
+std::string longerPath() {
+    const char* const path = std::getenv("PATH"); // NOLINT(concurrency-mt-unsafe): one thread
+    return "PATH=" + std::string(path == nullptr ? "" : path) + ":/nonexistent";
+}
+
+// The setting that preloads a library for the program: under qemu-user, the
+// emulator's for its guest.
+const std::string preloadSetting = PRELOAD_SETTING;
+const std::string preloadVariable = preloadSetting.substr(0, preloadSetting.find('='));
+
+INSTANTIATE_TEST_SUITE_P(
+    Harness, Environment,
+    testing::Values(CallersVariable{"a_library_the_caller_preloads", "LD_PRELOAD=/nonexistent/caller.so", ""},
+                    CallersVariable{"a_locale_not_installed", "LC_ALL=xx_XX.UTF-8", "LC_ALL=C.UTF-8"},
+                    CallersVariable{"a_language_of_the_callers", "LANG=xx_XX.UTF-8", ""},
+                    CallersVariable{"a_variable_of_the_callers", "STACK_ARRAY_CALLERS_OWN=1", ""},
+                    CallersVariable{"the_search_path", longerPath(), longerPath()},
+                    CallersVariable{"the_library_a_case_preloads_for_the_callers",
+                                    preloadVariable + "=/nonexistent/caller.so",
+                                    preloadSetting + "/nonexistent/case.so", "/nonexistent/case.so"}),
+    RowName());
 
 #ifdef PROGRAM_EMULATOR
 // This machine runs some other machines' programs itself, i686 among them:

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -26,10 +27,6 @@
 
 // The names of the traits of the harness's runs, given by its build, in this_run.cpp.
 extern const char* const harnessTraits;
-
-// POSIX's own, declared in no header.
-extern char**
-    environ; // NOLINT(readability-redundant-declaration,cppcoreguidelines-avoid-non-const-global-variables)
 
 namespace {
 
@@ -162,6 +159,37 @@ bool isBlockedInOneOf(pid_t process, const std::string& systemCall, std::initial
     });
 }
 
+// A variable of the harness's own environment that a kind of run needs, as
+// the build sets it there.
+struct HandedOn {
+    unsigned where;
+    const char* name;
+};
+constexpr std::array<HandedOn, 3> handedOn{{
+    {run::sanitized, "ASAN_OPTIONS"},
+    {run::sanitized, "UBSAN_OPTIONS"},
+    {run::emulated, "QEMU_CPU"}, // the processor that qemu-user emulates
+}};
+
+std::vector<std::string> environmentOfTheRun(const Launch& launch) {
+    std::vector<std::string> environment{"LC_ALL=C.UTF-8"};
+    // NOLINTBEGIN(concurrency-mt-unsafe): the harness sets no variable while it starts a program
+    if (const char* const path = std::getenv("PATH"); path != nullptr) {
+        environment.push_back(std::string("PATH=") + path);
+    }
+    for (const HandedOn& variable : handedOn) {
+        const char* const value = std::getenv(variable.name);
+        if (runsAre(variable.where) && value != nullptr) {
+            environment.push_back(std::string(variable.name) + "=" + value);
+        }
+    }
+    // NOLINTEND(concurrency-mt-unsafe)
+    if (!launch.preload.empty()) {
+        environment.push_back(PRELOAD_SETTING + launch.preload);
+    }
+    return environment;
+}
+
 } // namespace
 
 bool runsAre(unsigned traits) {
@@ -267,14 +295,11 @@ pid_t start(const Launch& launch, std::vector<std::string> command) {
     }
     arguments.push_back(nullptr);
 
-    std::string preload = PRELOAD_SETTING + launch.preload;
+    std::vector<std::string> settings = environmentOfTheRun(launch);
     std::vector<char*> environment;
-    // NOLINTNEXTLINE(*-inefficient-vector-operation): environ's length is found by walking it
-    for (char** variable = environ; *variable != nullptr; ++variable) { // NOLINT(*-pointer-arithmetic)
-        environment.push_back(*variable);
-    }
-    if (!launch.preload.empty()) {
-        environment.push_back(preload.data());
+    environment.reserve(settings.size() + 1);
+    for (std::string& setting : settings) {
+        environment.push_back(setting.data());
     }
     environment.push_back(nullptr);
 

@@ -144,7 +144,12 @@ struct Launch {
 };
 
 // Starts a command, by default the program under its wrapper, as the launch
-// says; gives its process id, or -1 once the failure has been reported.
+// says; gives its process id, or -1 once the failure has been reported. The
+// command gets nothing of the caller's environment but the search path, which
+// a wrapper that is a script needs, so that no library the caller preloads and
+// no locale of the caller's reaches the program: it gets the one locale every
+// system has, what its kind of run needs of the harness's own environment,
+// where the build sets it, and the library the launch preloads.
 pid_t start(const Launch& launch, std::vector<std::string> command = {});
 
 // The shell's view of how the program ended, or nothing when it had to be
