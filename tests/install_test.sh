@@ -14,9 +14,12 @@ test -f "$page" || { echo "no share/man/man1/stack-array.1.gz under the prefix";
 
 ! test -e "$prefix/share/lintian" || { echo "a plain install holds what only the Debian package needs"; exit 1; }
 
-warnings=$(gzip -dc "$page" | groff -man -ww -z 2>&1)
+warnings=$(gzip -dc "$page" | groff -man -ww -z 2>&1) || { echo "groff cannot render the page:"; echo "$warnings"; exit 1; }
 [[ -z "$warnings" ]] || { echo "groff warns:"; echo "$warnings"; exit 1; }
-rendered=$(MANWIDTH=80 man -l "$page" 2>&1)
+# man's sandbox refuses calls that a library the caller preloads may make, as
+# libfaketime's semaphores, and then fails the page for no fault of its own.
+rendered=$(MANWIDTH=80 MAN_DISABLE_SECCOMP=1 man -l "$page" 2>&1) ||
+    { echo "man -l cannot render the page:"; echo "$rendered"; exit 1; }
 for section in NAME SYNOPSIS DESCRIPTION INPUT OUTPUT 'EXIT STATUS' DIAGNOSTICS EXAMPLES; do
     grep -q "^$section\$" <<<"$rendered" || { echo "man -l shows no $section section"; exit 1; }
 done
