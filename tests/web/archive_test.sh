@@ -39,8 +39,11 @@ serve=$(grep -m1 '^    python3 -m http.server' <<<"$readme" | sed 's/^ *//') ||
     { echo "the archive's README gives no command to serve it"; exit 1; }
 unzip -q "$archive" -d "$out/unpacked"
 cd "$out/unpacked/$name"
+# The file is there before the server starts: the shell in the background
+# may open it only after the first look.
+: >"$out/served"
 # shellcheck disable=SC2086 # the command is split as a shell splits it
-PYTHONUNBUFFERED=1 $serve 0 >"$out/served" 2>/dev/null &
+PYTHONUNBUFFERED=1 $serve 0 >>"$out/served" 2>/dev/null &
 server=$!
 for _ in $(seq 600); do
     port=$(sed -n 's/.* port \([0-9]*\) .*/\1/p' "$out/served")
