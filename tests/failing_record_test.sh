@@ -17,10 +17,11 @@ failures=0
 # An uncaught exception ends a program by abort().
 aborted=$((128 + 6))
 
-# row NAME STEP STDOUT
+# row NAME STEP STDOUT: a library the caller preloads stays the caller's, as
+# it may hold descriptors or allocate in the program.
 row() {
     local name=$1 step=$2 expected=$3 status=0
-    STACK_ARRAY_FAILING_RECORD=$step "${wrapper[@]}" "$program" <<<"3 1 2 3 4 5 6 7 8 9 10" \
+    env -u LD_PRELOAD STACK_ARRAY_FAILING_RECORD="$step" "${wrapper[@]}" "$program" <<<"3 1 2 3 4 5 6 7 8 9 10" \
         >"$scratch/stdout" 2>"$scratch/stderr" || status=$?
     if [[ "$(cat "$scratch/stdout")" != "$expected" ]] || grep -q '^stack-array:' "$scratch/stderr" ||
         ! grep -q "std::bad_alloc" "$scratch/stderr" || grep -qE 'Sanitizer|runtime error:' "$scratch/stderr" ||
