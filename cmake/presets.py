@@ -12,7 +12,6 @@ import sys
 from pathlib import Path
 
 PRESETS_FILE = Path(__file__).resolve().parent.parent / "CMakePresets.json"
-NODE = {"NODE_PATH": "/usr/share/nodejs"}
 TESTS = ("build", "test")
 PACKAGED = ("build", "test", "package")
 
@@ -75,9 +74,11 @@ CONFIGURE = [
     ("cross-mingw64", "The program for 64-bit Windows, built by Debian's mingw-w64 cross compiler, tested under wine "
      "and zipped", "cross", None, toolchain("x86_64-w64-mingw32"), None, PACKAGED),
     ("cross-wasm32", "The program as WebAssembly, built by Debian's Emscripten and tested under Node.js", "cross",
-     None, toolchain("wasm32-emscripten"), NODE, TESTS),
+     None, toolchain("wasm32-emscripten"), None, TESTS),
     ("web", "The web page: the program as the page's WebAssembly module, tested in headless Chromium and zipped",
-     "cross-wasm32", {"STACK_ARRAY_WEB_PAGE": "ON", "STACK_ARRAY_BUILD_TESTS": "ON"}, None, NODE, PACKAGED),
+     "cross-wasm32", {"STACK_ARRAY_WEB_PAGE": "ON", "STACK_ARRAY_BUILD_TESTS": "ON"}, None, None, PACKAGED),
+    ("page", "The web page alone, without its browser suite: the site and its ZIP", "web",
+     {"STACK_ARRAY_BUILD_TESTS": "OFF"}, None, None, ("build", "package")),
 ]
 
 # The x86-64 processors that cross-x86_64 is tested as, under qemu-x86_64:

@@ -41,3 +41,9 @@ add_test(NAME package.web_archive
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/archive_test.sh ${CMAKE_CPACK_COMMAND} ${PROJECT_BINARY_DIR}
         ${web_archive_name} ${CPACK_STACK_ARRAY_RELEASE_TIME})
 set_tests_properties(package.web_archive PROPERTIES LABELS package)
+
+# The page's own build tree works as CMake's do, with nothing more in the
+# environment than where the tools are.
+add_test(NAME build.page_tree_without_its_preset
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/page_build_test.sh ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR})
+set_tests_properties(build.page_tree_without_its_preset PROPERTIES LABELS build)
