@@ -850,6 +850,9 @@ INSTANTIATE_TEST_SUITE_P(
                     CallersVariable{"a_locale_not_installed", "LC_ALL=xx_XX.UTF-8", "LC_ALL=C.UTF-8"},
                     CallersVariable{"a_language_of_the_callers", "LANG=xx_XX.UTF-8", ""},
                     CallersVariable{"a_variable_of_the_callers", "STACK_ARRAY_CALLERS_OWN=1", ""},
+                    // Handed on in a sanitized run alone, where the build sets it.
+                    CallersVariable{"a_sanitizers_options", "ASAN_OPTIONS=verbosity=0",
+                                    runsAre(run::sanitized) ? "ASAN_OPTIONS=verbosity=0" : ""},
                     CallersVariable{"the_search_path", longerPath(), longerPath()},
                     CallersVariable{"the_library_a_case_preloads_for_the_callers",
                                     preloadVariable + "=/nonexistent/caller.so",
