@@ -1,8 +1,8 @@
 // The page: takes the input from the text box, a file or the page's
 // address, runs the program on it in a worker, shows what it wrote, and
 // steps through the run as the program's records tell it. The module is
-// compiled once per page load; each run instantiates it in a worker of its
-// own, which Stop ends.
+// compiled once per page load; each run has a worker of its own, made ready
+// with the module before Run is pressed, which Stop ends.
 'use strict';
 
 // Inputs up to this many bytes are kept in the page's address; an address
@@ -13,7 +13,7 @@ const linkPrefix = '#input=';
 const page = Object.fromEntries(
   ['served-only', 'run-form', 'input', 'input-file', 'source', 'run', 'stop', 'copy-link', 'link-note',
     'progress-row', 'progress', 'progress-text', 'results', 'stdout', 'stderr', 'status', 'outcome', 'steps',
-    'items', 'controls', 'previous', 'next', 'play', 'pause', 'speed', 'motion-note', 'step', 'drawing',
+    'to-results', 'items', 'previous', 'next', 'play', 'pause', 'speed', 'motion-note', 'step', 'drawing',
     'source-note', 'source-listing', 'so-far']
     .map((id) => [id.replace(/-(.)/g, (_, letter) => letter.toUpperCase()), document.getElementById(id)]),
 );
@@ -25,18 +25,14 @@ const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
 // What the next run reads: the text box, a file, or the bytes of a link.
 let chosen = { kind: 'box' };
 
-function byteCount(count) {
-  return count === 1 ? '1 byte' : `${count.toLocaleString('en')} bytes`;
+// The size of an input, and the bytes of one of the box or a link; a file's
+// are read where they are needed: for a run, by its worker.
+function sizeOf(input) {
+  return input.kind === 'file' ? input.file.size : bytesOf(input).length;
 }
 
-async function chosenBytes() {
-  if (chosen.kind === 'file') {
-    return new Uint8Array(await chosen.file.arrayBuffer());
-  }
-  if (chosen.kind === 'link') {
-    return chosen.bytes.slice();
-  }
-  return new TextEncoder().encode(page.input.value);
+function bytesOf(input) {
+  return input.kind === 'link' ? input.bytes.slice() : new TextEncoder().encode(page.input.value);
 }
 
 function chooseFile(file) {
@@ -97,28 +93,38 @@ function linkWithout(size) {
     + 'without it.' };
 }
 
-// The page's address that carries the bytes, unless they are too long for a link.
+// The page's address that carries the bytes.
 function linkFor(bytes) {
-  if (bytes.length > longestInputInALink) {
-    return linkWithout(bytes.length);
-  }
   const url = new URL(window.location.href);
   url.hash = linkPrefix + encodeBytes(bytes);
   return { link: url.href, note: '' };
 }
 
-// Keeps the input in the page's address, or says why it is left out.
-function keepInTheAddress(bytes) {
-  const { link, note } = linkFor(bytes);
-  page.linkNote.textContent = note;
-  window.history.replaceState(null, '', link);
+// The link of an input, unless it is too long for one; a file is read for
+// it only when it is short enough.
+async function linkOf(input) {
+  const size = sizeOf(input);
+  if (size > longestInputInALink) {
+    return linkWithout(size);
+  }
+  return linkFor(input.kind === 'file' ? new Uint8Array(await input.file.arrayBuffer()) : bytesOf(input));
 }
 
-// Copies the link of the input on the page now, run or not; a file too long
-// for a link is not read for it.
+let addressOf = null; // the input whose link the address is to carry, the last one run
+
+// Keeps the input in the page's address, or says why it is left out.
+async function keepInTheAddress(input) {
+  addressOf = input;
+  const { link, note } = await linkOf(input);
+  if (addressOf === input) {
+    page.linkNote.textContent = note;
+    window.history.replaceState(null, '', link);
+  }
+}
+
+// Copies the link of the input on the page now, run or not.
 async function copyLink() {
-  const tooLong = chosen.kind === 'file' && chosen.file.size > longestInputInALink;
-  const { link, note } = tooLong ? linkWithout(chosen.file.size) : linkFor(await chosenBytes());
+  const { link, note } = await linkOf(chosen);
   try {
     await navigator.clipboard.writeText(link);
     page.linkNote.textContent = `${note} Link copied.`.trim();
@@ -157,8 +163,6 @@ function compiledModule() {
   return compiled;
 }
 
-let running = null; // the run going on: its worker and its input's size
-
 // The worker is started from a script made here, not from a file: a worker
 // made from a blob keeps the page's Content-Security-Policy, where one
 // started from a file has only what the server's headers give it, and a
@@ -169,16 +173,60 @@ const workerStart = URL.createObjectURL(
   new Blob([`importScripts(${workerScripts.join(', ')});`], { type: 'text/javascript' }),
 );
 
+// The worker for the next run, started and given the module ahead of it, so
+// that Run answers at once. One that could not start is never taken: the
+// run makes another, so that a module or a script that could not be had is
+// asked for again.
+let ready = null;
+
+function makeReady() {
+  const worker = new Worker(workerStart);
+  const prepared = { worker, failure: null };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    prepared.failure ??= event.message;
+  };
+  compiledModule().then(
+    (module) => worker.postMessage({ kind: 'module', module }),
+    (error) => { prepared.failure ??= String(error); },
+  );
+  ready = prepared;
+}
+
+function takeTheReadyWorker() {
+  if (ready?.failure) {
+    endWorker(ready.worker);
+    ready = null;
+  }
+  if (!ready) {
+    makeReady();
+  }
+  const taken = ready;
+  ready = null;
+  return taken;
+}
+
+// Ends a worker: nothing it sends after is heard.
+function endWorker(worker) {
+  if (worker) {
+    worker.onmessage = null;
+    worker.onerror = null;
+    worker.terminate();
+  }
+}
+
+let current = null; // the run going on: the input it runs, its worker, and how far it has gone
+
 function setBusy(busy) {
   page.runForm.toggleAttribute('aria-busy', busy);
   page.stop.setAttribute('aria-disabled', String(!busy));
   page.progressRow.hidden = !busy;
 }
 
-function showProgress(read, total) {
+function showProgress(words, done, total) {
   page.progress.max = Math.max(total, 1);
-  page.progress.value = read;
-  page.progressText.textContent = `${read.toLocaleString('en')} of ${byteCount(total)}`;
+  page.progress.value = done;
+  page.progressText.textContent = words;
 }
 
 function setResults(stdout, stderr, status, outcome) {
@@ -191,87 +239,117 @@ function setResults(stdout, stderr, status, outcome) {
 function showResults(...results) {
   setResults(...results);
   document.body.dataset.runs = Number(document.body.dataset.runs || 0) + 1;
-  // Where the results are below the view, as on a phone, they are brought
-  // into it.
-  if (page.outcome.getBoundingClientRect().bottom > window.innerHeight) {
-    page.results.scrollIntoView({ block: 'start' });
+}
+
+// Ends the run going on, whichever way, and readies the worker of the next.
+function endTheRun(run) {
+  endWorker(run.worker);
+  current = null;
+  setBusy(false);
+  if (!ready) {
+    makeReady();
   }
 }
 
 // The results first, whatever becomes of the drawing of the steps after.
-function finished(data) {
-  running = null;
-  setBusy(false);
+function finished(run, data) {
+  endTheRun(run);
   const decoder = new TextDecoder();
-  const run = { stdout: decoder.decode(data.stdout), stderr: decoder.decode(data.stderr), status: data.status };
-  const outcome = run.status === 0
+  const result = { stdout: decoder.decode(data.stdout), stderr: decoder.decode(data.stderr), status: data.status,
+    unread: data.unread };
+  const outcome = result.status === 0
     ? 'The run ended with exit status 0.'
-    : `The run failed, with exit status ${run.status}: ${run.stderr.trim()}`;
-  showResults(run.stdout, run.stderr, String(run.status), outcome);
+    : `The run failed, with exit status ${result.status}: ${result.stderr.trim()}`;
+  showResults(result.stdout, result.stderr, String(result.status), outcome);
   try {
-    showSteps(run, stepsOf(data.records));
+    showSteps(result, stepsOf(data.records));
   } catch (error) {
     clearSteps(`The steps of this run could not be drawn: ${error.message}`);
   }
+  bringTheStepIntoView();
 }
 
-async function runAndShow() {
-  if (running) {
-    return;
-  }
-  running = { worker: null }; // a second press meanwhile is ignored
-  stopPlaying();
-  try {
-    const bytes = await chosenBytes();
-    const module = await compiledModule();
-    keepInTheAddress(bytes);
-    const worker = new Worker(workerStart);
-    running = { worker, total: bytes.length, read: 0 };
-    setBusy(true);
-    setResults('', '', 'none yet: the program is running', 'The program is running.');
-    clearSteps('The program is running: its steps are drawn when it ends.');
-    showProgress(0, bytes.length);
-    worker.onmessage = ({ data }) => {
-      if (data.kind === 'progress') {
-        running.read = data.read;
-        showProgress(data.read, data.total);
-      } else if (data.kind === 'done') {
-        worker.terminate();
-        finished(data);
-      } else {
-        failed(data.message);
-      }
-    };
-    worker.onerror = (event) => {
-      event.preventDefault();
-      failed(event.message);
-    };
-    worker.postMessage({ module, input: bytes }, [bytes.buffer]);
-  } catch (error) {
-    failed(String(error));
-  }
-}
-
-function endTheRun(words) {
-  running?.worker?.terminate();
-  running = null;
-  setBusy(false);
-  clearSteps(words);
-}
-
-function failed(message) {
-  endTheRun('The program did not run: there is nothing to draw.');
+function failed(run, message) {
+  endTheRun(run);
+  clearSteps('The program did not run: there is nothing to draw.');
   showResults('', '', 'none', `The page could not run the program: ${message}`);
 }
 
-function stop() {
-  if (!running || page.stop.getAttribute('aria-disabled') === 'true') {
+// What a worker tells of its run, heard only while the run is the page's.
+function listen(run) {
+  run.worker.onmessage = ({ data }) => {
+    if (run !== current) {
+      return;
+    }
+    if (data.kind === 'loading') {
+      showProgress(`loading the file: ${data.loaded.toLocaleString('en')} of ${byteCount(data.total)}`,
+        0, data.total);
+    } else if (data.kind === 'progress') {
+      run.read = data.read;
+      showProgress(`${data.read.toLocaleString('en')} of ${byteCount(data.total)}`, data.read, data.total);
+    } else if (data.kind === 'done') {
+      finished(run, data);
+    } else {
+      failed(run, data.message);
+    }
+  };
+  run.worker.onerror = (event) => {
+    event.preventDefault();
+    if (run === current) {
+      failed(run, event.message);
+    }
+  };
+}
+
+// The input of the run as the worker takes it: a file as it is, which the
+// worker reads, or the bytes.
+function inputOf(input) {
+  return input.kind === 'file' ? input.file : bytesOf(input);
+}
+
+// Runs the input on the page. A run going on of another input is stopped
+// first, so that what the page shows is of the input it has now; pressed
+// again with the same input, Run lets the run go on.
+async function runAndShow() {
+  if (current?.input === chosen) {
     return;
   }
-  const { read, total } = running;
-  endTheRun('The run was stopped before it ended: there is nothing to draw.');
+  if (current) {
+    endTheRun(current);
+  }
+  stopPlaying();
+  const run = { input: chosen, worker: null, read: 0, total: sizeOf(chosen) };
+  current = run;
+  setBusy(true);
+  setResults('', '', 'none yet: the program is running', 'The program is running.');
+  clearSteps('The program is running: its steps are drawn when it ends.');
+  showProgress(`0 of ${byteCount(run.total)}`, 0, run.total);
+  try {
+    await compiledModule();
+    if (run !== current) {
+      return;
+    }
+    run.worker = takeTheReadyWorker().worker;
+    listen(run);
+    const input = inputOf(run.input);
+    run.worker.postMessage({ kind: 'run', input }, input instanceof Blob ? [] : [input.buffer]);
+    keepInTheAddress(run.input);
+  } catch (error) {
+    if (run === current) {
+      failed(run, String(error));
+    }
+  }
+}
+
+function stop() {
+  const run = current;
+  if (!run) {
+    return;
+  }
+  endTheRun(run);
+  clearSteps('The run was stopped before it ended: there is nothing to draw.');
   showResults('', '', 'none: the run was stopped',
-    `The run was stopped, having read ${read.toLocaleString('en')} of ${byteCount(total)}.`);
+    `The run was stopped, having read ${run.read.toLocaleString('en')} of ${byteCount(run.total)}.`);
 }
 
 // --- Steps -------------------------------------------------------------------
@@ -301,9 +379,12 @@ function clearSteps(words) {
   }
 }
 
+// A run that stopped opens at the item where it stopped; one that ended, at
+// its first.
 function showSteps(run, { steps, items: names }) {
   stopPlaying();
-  shown = { run, steps, index: 0 };
+  const stopped = steps.at(-1)?.outcome === 'stopped';
+  shown = { run, steps, index: stopped ? steps.length - 1 : 0 };
   const items = [];
   for (const [item, name] of names.entries()) {
     const button = document.createElement('button');
@@ -331,9 +412,14 @@ function showStep() {
   page.drawing.replaceChildren(drawStep(step));
   page.soFar.replaceChildren(...drawLinesSoFar(step));
   showSource(step);
+  const itemFocused = page.items.contains(document.activeElement);
   page.items.querySelectorAll('button').forEach((button, item) => {
     if (item === index) {
       button.setAttribute('aria-current', 'step');
+      // The focus on an item follows the step.
+      if (itemFocused) {
+        button.focus({ preventScroll: true });
+      }
       // Where the items scroll sideways, the current one is kept in view.
       const left = button.offsetLeft - page.items.offsetLeft;
       const right = left + button.offsetWidth;
@@ -367,19 +453,22 @@ function showSource(step) {
     });
 }
 
+// The step's view, its controls first, is brought into view where any of it
+// is out of view: where it fits the screen, all of it is then in view.
+function bringTheStepIntoView() {
+  const box = page.steps.getBoundingClientRect();
+  if (box.top < 0 || box.bottom > window.innerHeight) {
+    page.steps.scrollIntoView({ block: 'start' });
+  }
+}
+
 function goTo(index) {
   if (!shown || index < 0 || index >= shown.steps.length || index === shown.index) {
     return;
   }
   shown.index = index;
   showStep();
-  // The controls stay at the top of the view, and the stack as the step
-  // left it is brought into view under them where it is out of view.
-  const left = page.drawing.querySelector('figure:last-child .top') ?? page.drawing.querySelector('figure:last-child');
-  const box = left?.getBoundingClientRect();
-  if (box && (box.bottom > window.innerHeight || box.top < page.controls.getBoundingClientRect().bottom)) {
-    left.scrollIntoView({ block: 'nearest' });
-  }
+  bringTheStepIntoView();
 }
 
 function step(by) {
@@ -390,7 +479,7 @@ function step(by) {
 
 function stopPlaying() {
   if (playing !== null) {
-    window.clearInterval(playing);
+    window.clearTimeout(playing);
     playing = null;
     if (shown) {
       showStep();
@@ -398,11 +487,22 @@ function stopPlaying() {
   }
 }
 
+// The next step comes after the time the speed list gives as it is taken,
+// so that a speed chosen during Play holds from the next step.
+function playOn() {
+  playing = window.setTimeout(() => {
+    step(1);
+    if (playing !== null) {
+      playOn();
+    }
+  }, Number(page.speed.value));
+}
+
 function play() {
   if (!shown || isOff(page.play)) {
     return;
   }
-  playing = window.setInterval(() => step(1), Number(page.speed.value));
+  playOn();
   showStep();
 }
 
@@ -423,10 +523,11 @@ const keys = { ArrowLeft: () => step(-1), ArrowRight: () => step(1), Home: () =>
 
 // The keys step from anywhere on the page but where they have work of their
 // own: in the text box, the file control and the speed list, and in a box of
-// lines, which they scroll.
+// lines, which they scroll; and in the class by hand, whose stack is not the
+// run's.
 function stepsByKey(event) {
   const move = keys[event.key];
-  const theirOwn = event.target.closest('textarea, input, select, pre');
+  const theirOwn = event.target.closest('textarea, input, select, pre, #by-hand');
   if (!move || !shown || theirOwn || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) {
     return;
   }
@@ -449,6 +550,10 @@ function wire() {
     }
   });
   page.stop.addEventListener('click', stop);
+  page.toResults.addEventListener('click', () => {
+    page.results.scrollIntoView({ block: 'start' });
+    page.stdout.focus({ preventScroll: true });
+  });
   page.copyLink.addEventListener('click', copyLink);
   page.previous.addEventListener('click', () => !isOff(page.previous) && step(-1));
   page.next.addEventListener('click', () => !isOff(page.next) && step(1));
@@ -476,6 +581,7 @@ async function start() {
   }
   wire();
   wireTheClassByHand();
+  makeReady();
   clearSteps('Run the program to step through it.');
   page.run.disabled = false;
   followTheAddress();

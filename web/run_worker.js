@@ -1,22 +1,69 @@
 // One run of the program, in a worker of its own, so that the page goes on
 // answering while it runs and can end it by ending the worker. The page
-// starts the worker from a script of its own making, which loads the
-// program's module, stack-array.js, then program.js and this one; it sends
-// the compiled module and the input's bytes. The worker instantiates the
-// module, runs main once on those bytes as its standard input, and sends
-// back the records the program made of its run, each with the bytes it
-// wrote to standard output while the record's item was handled, then what
-// it wrote and its exit status. While it reads, it sends how far it has
-// read. Whatever keeps it from running is sent back as a failure.
+// starts the worker ahead of the run, from a script of its own making, which
+// loads the program's module, stack-array.js, then program.js and this one,
+// and sends it the compiled module at once: the worker instantiates it then,
+// so that it is ready when the run's input comes. The input comes as bytes,
+// or as the file chosen, which is read here, so that reading it is part of
+// the run that Stop ends. The worker runs main once on those bytes as its
+// standard input, and sends back the records the program made of its run,
+// each with the bytes it wrote to standard output while the record's item
+// was handled, then what it wrote, its exit status and how much of the input
+// it left unread. While it reads, it sends how far it has read. Whatever
+// keeps it from running is sent back as a failure. The page makes a fresh
+// worker for every run, so that no run shares an instance with another.
 'use strict';
 
 // Progress is sent at most this often, however small the reads.
 const progressIntervalMilliseconds = 100;
 
+const records = [];
+const output = [];
+const errors = [];
+let outputRecorded = 0; // the bytes of standard output that a record has taken
+let lastProgress = -Infinity; // the first read is always told
+
+// Tells the page how far the run has gone: the file loaded, or the input read.
+function tellProgress(message) {
+  const now = performance.now();
+  if (now - lastProgress >= progressIntervalMilliseconds) {
+    lastProgress = now;
+    postMessage(message);
+  }
+}
+
+let moduleGiven = null; // settles the promise of the instance with the page's module
+const instance = new Promise((given) => { moduleGiven = given; })
+  .then((module) => instantiateProgram(module, {
+    recordStep(record) {
+      records.push({ ...record, written: new Uint8Array(output.slice(outputRecorded)) });
+      outputRecorded = output.length;
+    },
+    preRun: [
+      (started) => started.FS.init(null, (byte) => output.push(byte & 0xff), (byte) => errors.push(byte & 0xff)),
+    ],
+  }));
+// A failure to instantiate is told to the run that needs the instance.
+instance.catch(() => {});
+
+// The bytes of a file, read a piece at a time, with how far it has loaded told.
+async function bytesOfFile(file) {
+  const bytes = new Uint8Array(file.size);
+  const reader = file.stream().getReader();
+  let loaded = 0;
+  for (let piece = await reader.read(); !piece.done; piece = await reader.read()) {
+    bytes.set(piece.value, loaded);
+    loaded += piece.value.length;
+    tellProgress({ kind: 'loading', loaded, total: file.size });
+  }
+  return bytes.subarray(0, loaded);
+}
+
 // Makes the bytes the program's standard input: a file of the worker's own
 // file system that holds them without a copy, read as a file is, with each
-// read told to onRead.
-function giveAsStandardInput(FS, input, onRead) {
+// read told as progress; gives the stream.
+function giveAsStandardInput(FS, input) {
+  lastProgress = -Infinity; // the program's first read is told, however soon after the file's loading
   FS.writeFile('/input', input, { canOwn: true });
   FS.close(FS.getStream(0));
   const stream = FS.open('/input', 'r');
@@ -25,46 +72,39 @@ function giveAsStandardInput(FS, input, onRead) {
     ...operations,
     read(...call) {
       const count = operations.read(...call);
-      onRead(stream.position + count);
+      tellProgress({ kind: 'progress', read: stream.position + count, total: input.length });
       return count;
     },
   };
+  return stream;
 }
 
-async function run(module, input) {
-  const records = [];
-  const output = [];
-  const errors = [];
-  let outputRecorded = 0; // the bytes of standard output that a record has taken
-  let lastProgress = -Infinity; // the first read is always told
-  const instance = await instantiateProgram(module, {
-    recordStep(record) {
-      records.push({ ...record, written: new Uint8Array(output.slice(outputRecorded)) });
-      outputRecorded = output.length;
-    },
-    preRun: [
-      (started) => {
-        started.FS.init(null, (byte) => output.push(byte & 0xff), (byte) => errors.push(byte & 0xff));
-        giveAsStandardInput(started.FS, input, (read) => {
-          const now = performance.now();
-          if (now - lastProgress >= progressIntervalMilliseconds) {
-            lastProgress = now;
-            postMessage({ kind: 'progress', read, total: input.length });
-          }
-        });
-      },
-    ],
-  });
-  const status = instance.callMain([]);
+// Whether the bytes hold anything but the white space between items.
+function holdsMoreThanSpace(bytes) {
+  return bytes.some((byte) => byte !== 0x20 && (byte < 0x09 || byte > 0x0d));
+}
+
+async function run(input) {
+  const started = await instance;
+  const bytes = input instanceof Blob ? await bytesOfFile(input) : input;
+  const stream = giveAsStandardInput(started.FS, bytes);
+  const status = started.callMain([]);
+  // The program leaves a file just after the last item it used.
+  const unread = bytes.subarray(Math.min(stream.position, bytes.length));
   postMessage({
     kind: 'done',
     records,
     stdout: new Uint8Array(output),
     stderr: new Uint8Array(errors),
     status,
+    unread: { bytes: unread.length, items: holdsMoreThanSpace(unread) },
   });
 }
 
 onmessage = ({ data }) => {
-  run(data.module, data.input).catch((error) => postMessage({ kind: 'failed', message: String(error) }));
+  if (data.kind === 'module') {
+    moduleGiven(data.module);
+  } else {
+    run(data.input).catch((error) => postMessage({ kind: 'failed', message: String(error) }));
+  }
 };
