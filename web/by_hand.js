@@ -93,9 +93,10 @@ function answerWith(said, call) {
   }
   hand.answer.replaceChildren(...answer);
   if (call) {
+    // The call once, and what the answer says of it after.
     const entry = element('li');
-    entry.append(element('code', 'call', call), ' ', ...answer.map((part) => (
-      typeof part === 'string' ? part : part.cloneNode(true))));
+    const said = words.startsWith(call) ? words.slice(call.length) : ` ${words}`;
+    entry.append(element('code', 'call', call), said, ...answer.slice(1).map((part) => part.cloneNode(true)));
     hand.calls.append(entry);
   }
 }

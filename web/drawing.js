@@ -2,7 +2,9 @@
 // first, and the lines written so far, with those the step wrote marked.
 'use strict';
 
-// Up to this many free cells are drawn one by one; more are counted.
+// The free cells of a stack of up to this capacity are drawn one by one; a
+// larger stack's are counted, however full it is, so that its drawing keeps
+// one form as it fills.
 const mostFreeCellsDrawn = 16;
 
 function element(tag, className, text) {
@@ -39,8 +41,8 @@ function drawStack(title, state, notes = []) {
     cells.append(cell);
   });
   const free = capacity - state.size;
-  if (free > mostFreeCellsDrawn) {
-    cells.append(element('li', 'free-count', `${free} free cells`));
+  if (capacity > mostFreeCellsDrawn) {
+    cells.append(element('li', 'free-count', free === 1 ? '1 free cell' : `${free} free cells`));
   } else {
     for (let index = state.size; index < capacity; index += 1) {
       cells.append(element('li', 'free', `[${index}] free`));

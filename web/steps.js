@@ -27,12 +27,22 @@ function stepsOf(records) {
   return { steps, items: end.items };
 }
 
+function byteCount(count) {
+  return count === 1 ? '1 byte' : `${count.toLocaleString('en')} bytes`;
+}
+
 function capitalised(text) {
   return text.charAt(0).toUpperCase() + text.slice(1);
 }
 
 function valuesLeft(size) {
   return `${size === 1 ? '1 value is' : `${size} values are`} left in the stack, never written`;
+}
+
+// What the run left unread after the tenth value, where that holds more
+// than white space.
+function unreadInWords(run) {
+  return run.unread?.items ? ` What follows the tenth value, ${byteCount(run.unread.bytes)}, is not read.` : '';
 }
 
 // What the step did, in words; the last step also tells how the run ended.
@@ -54,7 +64,7 @@ function wordsFor(step, isLast, run) {
       return `Stopped at ${step.name}: ${run.stderr.trim()}; the run ended with exit status ${run.status}.`;
   }
   if (isLast) {
-    words += ` The run has ended, with exit status ${run.status}: ${valuesLeft(step.after.size)}.`;
+    words += ` The run has ended, with exit status ${run.status}: ${valuesLeft(step.after.size)}.${unreadInWords(run)}`;
   }
   return words;
 }
@@ -65,7 +75,7 @@ function itemLabel(step, name) {
     return `${name}: not read`;
   }
   if (step.outcome === 'stopped') {
-    return `${name}: stopped here`;
+    return step.value === undefined ? `${name}: stopped here` : `${name}: ${step.value}, stopped here`;
   }
   return `${name}: ${step.value}`;
 }
