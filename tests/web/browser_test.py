@@ -77,6 +77,7 @@ BY_HAND = [
      "stack, and the page goes on.", None),
     ("a_capacity_out_of_range_is_refused_before_any_call", "2147483648", [],
      f"2147483648 is out of range for a capacity, which is {VALUE_RANGE}.", None),
+    ("a_capacity_is_read_as_typed_too", "3abc", [], f'"3abc" is not an integer: a capacity is {VALUE_RANGE}.', None),
     ("push_stores_on_top", "2", [("push", "-7"), ("push", "8")], "push(8) stored 8 on top.", ["-7", "8"]),
     ("push_on_a_full_stack_drops_the_value", "1", [("push", "5"), ("push", "6")],
      "push(6) dropped 6, silently: the stack is full, and is as it was.", ["5"]),
@@ -84,6 +85,13 @@ BY_HAND = [
      f"-2147483649 is out of range for a value, which is {VALUE_RANGE}.", []),
     ("a_value_not_an_integer_is_refused_before_any_call", "2", [("push", "1.5")],
      f'"1.5" is not an integer: a value is {VALUE_RANGE}.', []),
+    # The fields' text as it is typed, which a number field would filter.
+    ("digits_and_more_are_not_an_integer", "2", [("push", "12abc")],
+     f'"12abc" is not an integer: a value is {VALUE_RANGE}.', []),
+    ("a_hexadecimal_number_is_not_an_integer", "2", [("push", "0x10")],
+     f'"0x10" is not an integer: a value is {VALUE_RANGE}.', []),
+    ("two_signs_are_not_an_integer", "2", [("push", "--5")], f'"--5" is not an integer: a value is {VALUE_RANGE}.',
+     []),
     ("pop_drops_the_top", "2", [("push", "5"), ("push", "6"), ("pop", None)],
      "pop() dropped the top value, 6, and gave nothing back.", ["5"]),
     ("pop_on_an_empty_stack_does_nothing", "2", [("pop", None)], "pop() did nothing: the stack is empty.", []),
@@ -340,7 +348,9 @@ class Page(unittest.TestCase):
             tops = [cell.get_attribute("data-value") for cell in figure.find_elements(By.CSS_SELECTOR, "li.top")]
             free = [cell.text for cell in figure.find_elements(By.CSS_SELECTOR, "li.free, li.free-count")]
             notes = [note.text for note in figure.find_elements(By.CSS_SELECTOR, "p:not(.says)")]
-            stacks.append({"cells": cells, "top": tops, "full": figure.get_attribute("data-full") == "true",
+            says = figure.find_element(By.CSS_SELECTOR, ".says").text
+            self.assertEqual(" · empty" in says, not cells, says)
+            stacks.append({"cells": cells, "top": tops, "full": " · full · " in says,
                            "free": free, "notes": notes,
                            "title": figure.find_element(By.CSS_SELECTOR, ".title").text})
         return stacks
@@ -354,6 +364,10 @@ class Page(unittest.TestCase):
 
     def step_through(self, case, text, expected_steps):
         self.run_page(text)
+        # A run that stopped opens where it stopped.
+        if expected_steps[-1][0].startswith("Stopped at"):
+            self.assertIn(expected_steps[-1][0], self.step_text())
+            self.press(Keys.HOME)
         next_button = self.named("button", "Next value")
         for index, (step_text, stacks, so_far, marked) in enumerate(expected_steps):
             if index > 0:
@@ -439,14 +453,18 @@ class Page(unittest.TestCase):
             self.assertEqual(self.shown("Exit status"), "1")
 
     def test_free_cells_are_drawn_up_to_sixteen_and_counted_beyond(self):
-        for capacity, free in [(16, [f"[{index}] free" for index in range(16)]), (17, ["17 free cells"])]:
+        # A stack keeps its drawing's form as it fills: one of 17 cells is
+        # counted, however few are free.
+        for capacity, free, next_free in [(16, [f"[{index}] free" for index in range(16)],
+                                           [f"[{index}] free" for index in range(1, 16)]),
+                                          (17, ["17 free cells"], ["16 free cells"])]:
             with self.subTest(capacity):
                 self.run_page(f"{capacity} 1 2 3 4 5 6 7 8 9 10")
                 self.assertEqual(self.drawing()[0]["free"], free)
                 self.assertIn(f"top() = {EMPTY_TOP} ({EMPTY_TOP} is the value the class gives for an empty stack)",
                               self.browser.find_element(By.CSS_SELECTOR, "#drawing .says").text)
                 self.named("button", "Next value").send_keys(Keys.ENTER)
-                self.assertEqual(len(self.drawing()[1]["free"]), 15 if capacity == 16 else 16)
+                self.assertEqual(self.drawing()[1]["free"], next_free)
                 self.assertNotIn(EMPTY_TOP, self.browser.find_elements(By.CSS_SELECTOR, "#drawing .says")[1].text)
 
     def test_the_drawing_is_of_the_one_run_the_program_made(self):
@@ -471,7 +489,8 @@ class Page(unittest.TestCase):
         self.run_page("-4 1 2 3 4 5 6 7 8 9 10")
         self.assertEqual(self.step_text(),
                          "Stopped at capacity: stack-array: capacity: negative; the run ended with exit status 1.")
-        self.assertEqual(self.browser.find_element(By.CSS_SELECTOR, "#items button").text, "capacity: stopped here")
+        self.assertEqual(self.browser.find_element(By.CSS_SELECTOR, "#items button").text,
+                         "capacity: -4, stopped here")
 
     def watch_the_first_progress(self, script):
         """Has the page run script at the first progress a worker tells, in the task that shows it."""
@@ -507,17 +526,168 @@ class Page(unittest.TestCase):
                          ["progress", "", "none yet: the program is running",
                           "The program is running: its steps are drawn when it ends.", 0, "run shown"])
         self.assertEqual(self.shown("Exit status"), "0")
-        # Stop ends the worker: it tells nothing more, and no result is shown.
-        self.watch_the_first_progress("document.getElementById('stop').click();")
+        self.assertTrue(self.browser.find_element(By.ID, "progress-row").get_attribute("hidden"),
+                        "the progress of a run is shown after it")
+        # Stop ends the worker: it tells nothing more, and no result is
+        # shown; it says how far the run had read, as the progress last did.
+        self.watch_the_first_progress("""
+                window.progressShown = progress.textContent;
+                document.getElementById('stop').click();
+        """)
         self.named("button", "Run").send_keys(Keys.ENTER)
         self.wait_until(lambda browser: browser.execute_script("return window.order.length") > 0)
         self.assertEqual(self.shown("Exit status"), "none: the run was stopped")
-        self.assertRegex(self.outcome(), r"^The run was stopped, having read [\d,]+ of 104,857,623 bytes\.$")
+        read = re.fullmatch(r"The run was stopped, having read ([\d,]+) of 104,857,623 bytes\.", self.outcome())
+        self.assertIsNotNone(read, self.outcome())
+        self.assertEqual(f"{read.group(1)} of 104,857,623 bytes",
+                         self.browser.execute_script("return window.progressShown"))
         self.assertIn("The run was stopped before it ended", self.step_text())
         # The stopped worker sent nothing after; a run after it still runs.
         self.run_page("1 1 2 3 4 5 6 7 8 9 10")
         seen = self.browser.execute_script("return window.workersSeen")
-        self.assertTrue(all(worker["ended"] and worker["messagesAfterTheEnd"] == 0 for worker in seen), seen)
+        self.assertEqual([worker["ended"] for worker in seen].count(False), 1,
+                         f"one worker, the next run's, is to be ready, and every other ended: {seen}")
+        self.assertTrue(all(worker["messagesAfterTheEnd"] == 0 for worker in seen), seen)
+
+    def the_next_run_shown(self):
+        """Waits until the page shows a run after the one it shows now."""
+        runs = self.runs()
+        return lambda: self.wait_until(lambda browser: self.runs() != runs)
+
+    def test_runs_cannot_race(self):
+        large = self.file_holding("large.txt", b"3 1 2 3 4 5 6 7 8 9 " + b" " * (20 * MEBIBYTE) + b"10\n")
+        box = self.named("textbox", "Input")
+        # A file's reading is part of the run: its progress and Stop are there
+        # from the moment Run is pressed.
+        self.choose_file(large)
+        shown = self.the_next_run_shown()
+        self.assertEqual(self.browser.execute_script("""
+            document.getElementById('run').click();
+            return [document.getElementById('progress-row').hidden,
+                    document.getElementById('stop').getAttribute('aria-disabled')];
+        """), [False, "false"])
+        self.dispatch_click("stop")
+        shown()
+        # No word of a stopped worker reaches the page: not after Stop within
+        # a few milliseconds of Run, nor in the run that Run starts at once
+        # after Stop, which ends with its own results.
+        for attempt in range(4):
+            with self.subTest(f"stop_a_few_milliseconds_after_run_{attempt}"):
+                self.choose_file(large)
+                shown = self.the_next_run_shown()
+                self.browser.execute_script("""
+                    document.getElementById('run').click();
+                    setTimeout(() => document.getElementById('stop').click(), 3);
+                """)
+                shown()
+                self.browser.execute_script("return new Promise((done) => setTimeout(done, 300))")
+                self.assertTrue(self.outcome().startswith("The run was stopped, having read"), self.outcome())
+            with self.subTest(f"stop_then_run_at_once_{attempt}"):
+                text = f"{attempt} 1 2 3 4 5 6 7 8 9 10"
+                self.browser.execute_script(
+                    "arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))", box, text)
+                self.browser.execute_script("""
+                    for (const id of ['run', 'stop', 'run', 'stop', 'run']) {
+                      document.getElementById(id).click();
+                    }
+                """)
+                self.wait_until(lambda browser: self.shown("Exit status") not in ("", "none yet: the program is running",
+                                                                                   "none: the run was stopped"))
+                self.browser.execute_script("return new Promise((done) => setTimeout(done, 300))")
+                self.assertEqual(self.results(), native_run(text.encode()))
+                self.assertEqual(self.outcome(), "The run ended with exit status 0.")
+        # A fragment changed during a run, and Run pressed during a run with
+        # another input, each stop the run and run the input the page has.
+        for case, script, text in [
+                ("a_fragment_changed_during_a_run",
+                 "window.location.hash = 'input=2%209%208%207%206%205%204%203%202%201%200';",
+                 "2 9 8 7 6 5 4 3 2 1 0"),
+                ("run_pressed_during_a_run_with_another_input",
+                 """const box = document.getElementById('input');
+                    box.value = '1 5 6 7 8 9 10 11 12 13 14';
+                    box.dispatchEvent(new Event('input'));
+                    document.getElementById('run').click();""",
+                 "1 5 6 7 8 9 10 11 12 13 14")]:
+            with self.subTest(case):
+                self.choose_file(large)
+                self.watch_the_first_progress(script)
+                shown = self.the_next_run_shown()
+                self.dispatch_click("run")
+                shown()
+                self.assertEqual(self.results(), native_run(text.encode()))
+                self.assertEqual(box.get_attribute("value"), text)
+                seen = self.browser.execute_script("return window.workersSeen")
+                self.assertEqual([worker["ended"] for worker in seen].count(False), 1, seen)
+        # Run pressed again with the same input lets the run go on to its end.
+        self.choose_file(large)
+        self.watch_the_first_progress("document.getElementById('run').click();")
+        shown = self.the_next_run_shown()
+        self.dispatch_click("run")
+        shown()
+        self.assertEqual(self.results(), ("Stack [ 0 ]= 1\nStack [ 1 ]= 2\nStack [ 2 ]= 3\nStack [ 0 ]= 4\n"
+                                          "Stack [ 1 ]= 5\nStack [ 2 ]= 6\nStack [ 0 ]= 7\nStack [ 1 ]= 8\n"
+                                          "Stack [ 2 ]= 9\n", "", "0"))
+
+    def test_keys_step_only_where_they_are_the_steps(self):
+        # Before any run the keys are the page's own: End scrolls it.
+        self.view_as(1280, 800)
+        self.load()
+        self.browser.execute_script("window.scrollTo(0, 0)")
+        self.press(Keys.END)
+        self.wait_until(lambda browser: browser.execute_script("return window.scrollY") > 0)
+        self.press(Keys.HOME)
+        self.wait_until(lambda browser: browser.execute_script("return window.scrollY") == 0)
+        self.run_page("2 1 2 3 4 5 6 7 8 9 10")
+        # Shift with an arrow extends a selection, and steps nothing.
+        ActionChains(self.browser).key_down(Keys.SHIFT).send_keys(Keys.ARROW_RIGHT).key_up(Keys.SHIFT).perform()
+        self.assertIn("Capacity 2", self.step_text())
+        # The focus on an item follows the step.
+        self.named("button", "value 1: 1").send_keys(Keys.ENTER)
+        self.press(Keys.ARROW_RIGHT)
+        self.assertIn("Value 2: 2 is pushed", self.step_text())
+        self.assertEqual(self.focused(), "value 2: 2")
+        # In the class by hand the arrows are its own, and step nothing.
+        self.named("button", "Make the stack").send_keys(Keys.ENTER)
+        [top] = [button for button in self.browser.find_elements(By.CSS_SELECTOR, "#operations button")
+                 if button.text == "top"]
+        top.send_keys(Keys.ARROW_RIGHT)
+        self.assertIn("Value 2: 2 is pushed", self.step_text())
+
+    def test_play_takes_a_speed_chosen_during_it_from_the_next_step(self):
+        self.run_page("2 1 2 3 4 5 6 7 8 9 10")
+        self.browser.execute_script("""
+            window.delays = [];
+            const pageSetTimeout = window.setTimeout;
+            window.setTimeout = (callback, delay, ...rest) => {
+              window.delays.push(delay);
+              return pageSetTimeout(callback, delay, ...rest);
+            };
+        """)
+        speed = self.browser.find_element(By.ID, "speed")
+        speed.send_keys(Keys.HOME)
+        self.named("button", "Play").send_keys(Keys.ENTER)
+        speed.send_keys(Keys.END)
+        self.wait_until(lambda browser: "Value 2" in self.step_text())
+        self.named("button", "Pause").send_keys(Keys.ENTER)
+        self.assertEqual(self.browser.execute_script("return window.delays.slice(0, 2)"), [2000, 400])
+
+    def test_what_follows_the_tenth_value_is_said_to_be_unread(self):
+        for case, text, said in [("more_values", "2 1 2 3 4 5 6 7 8 9 10 11 12\n",
+                                  " What follows the tenth value, 7 bytes, is not read."),
+                                 ("a_line_end_alone", "2 1 2 3 4 5 6 7 8 9 10\n", "")]:
+            with self.subTest(case):
+                self.run_page(text)
+                self.press(Keys.END)
+                self.assertTrue(self.step_text().endswith("2 values are left in the stack, never written." + said),
+                                self.step_text())
+
+    def test_the_keys_are_told_of_only_where_there_are_keys(self):
+        note = self.browser.find_element(By.ID, "keys-note")
+        self.assertTrue(note.is_displayed())
+        self.browser.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        self.addCleanup(self.browser.execute_cdp_cmd, "Emulation.setTouchEmulationEnabled", {"enabled": False})
+        self.load()
+        self.assertFalse(self.browser.find_element(By.ID, "keys-note").is_displayed())
 
     def test_a_file_dropped_onto_the_page_is_the_input(self):
         self.browser.execute_script("""
@@ -543,14 +713,19 @@ class Page(unittest.TestCase):
 
     def fail_the_instantiation(self):
         """Loads the page afresh with a module that compiles but cannot be instantiated, which needs an import the
-        program does not give, and runs it."""
-        self.load()
-        self.browser.execute_script("""
+        program does not give, from before the page's scripts run, as it compiles the module as it starts; and
+        runs it."""
+        planted = self.browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
             const cannotBeInstantiated = new Uint8Array([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
               0x01, 0x04, 0x01, 0x60, 0x00, 0x00, 0x02, 0x07, 0x01, 0x01, 0x78, 0x01, 0x79, 0x00, 0x00]);
             const compile = WebAssembly.compile;
             WebAssembly.compile = () => compile(cannotBeInstantiated);
-        """)
+        """})
+        try:
+            self.load()
+        finally:
+            self.browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                         {"identifier": planted["identifier"]})
         self.run_page("2 1 2 3 4 5 6 7 8 9 10")
 
     def test_the_results_appear_whatever_becomes_of_the_drawing(self):
@@ -561,25 +736,40 @@ class Page(unittest.TestCase):
         self.assertEqual(self.browser.find_elements(By.CSS_SELECTOR, "#drawing figure, #items button"), [])
         self.assertTrue(self.is_off(self.named("button", "Next value")))
 
+    def fail_the_worker(self):
+        """Loads the page afresh with each worker it starts made to import a script that is not there, as where the
+        worker's own script cannot be had, from before the page's scripts run, as it starts a worker as it starts;
+        and runs it."""
+        planted = self.browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            const WorkerOfThePage = window.Worker;
+            const missing = URL.createObjectURL(
+              new Blob(["importScripts('/missing/run_worker.js');"], { type: 'text/javascript' }));
+            window.Worker = class extends WorkerOfThePage {
+              constructor() {
+                super(missing);
+              }
+            };
+        """})
+        try:
+            self.load()
+        finally:
+            self.browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                         {"identifier": planted["identifier"]})
+        self.run_page("2 1 2 3 4 5 6 7 8 9 10")
+
     def test_a_worker_that_cannot_run_is_said_so_and_run_is_usable_again(self):
         for case, reach in [("the_module_does_not_instantiate", self.fail_the_instantiation),
-                            ("the_worker_cannot_be_had", lambda: self.run_page("2 1 2 3 4 5 6 7 8 9 10"))]:
+                            ("the_worker_cannot_be_had", self.fail_the_worker)]:
             with self.subTest(case):
-                self.browser.execute_cdp_cmd("Network.enable", {})
-                blocked = ["*run_worker.js"] if case == "the_worker_cannot_be_had" else []
-                self.browser.execute_cdp_cmd("Network.setBlockedURLs", {"urls": blocked})
-                try:
-                    reach()
-                    self.assertTrue(self.outcome().startswith("The page could not run the program: "), self.outcome())
-                    self.assertEqual(self.results(), ("", "", "none"))
-                    self.assertEqual(self.step_text(), "The program did not run: there is nothing to draw.")
-                    self.assertTrue(self.is_off(self.named("button", "Stop")))
-                    # Run answers again: it starts another run, which fails as this one did.
-                    self.press_enter_and_await_the_run(self.named("button", "Run"))
-                    self.assertTrue(self.outcome().startswith("The page could not run the program: "), self.outcome())
-                finally:
-                    self.browser.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
-                for entry in self.browser.get_log("browser"):  # the blocked request, and nothing uncaught
+                reach()
+                self.assertTrue(self.outcome().startswith("The page could not run the program: "), self.outcome())
+                self.assertEqual(self.results(), ("", "", "none"))
+                self.assertEqual(self.step_text(), "The program did not run: there is nothing to draw.")
+                self.assertTrue(self.is_off(self.named("button", "Stop")))
+                # Run answers again: it starts another run, which fails as this one did.
+                self.press_enter_and_await_the_run(self.named("button", "Run"))
+                self.assertTrue(self.outcome().startswith("The page could not run the program: "), self.outcome())
+                for entry in self.browser.get_log("browser"):  # the missing script, and nothing uncaught
                     self.assertIn("run_worker.js", entry["message"])
                     self.assertNotIn("Uncaught", entry["message"])
         self.load()
@@ -720,7 +910,8 @@ class Page(unittest.TestCase):
         while len(reached) < 30 and (not reached or reached[-1] != "Next value"):
             self.press(Keys.TAB)
             reached.append(self.focused())
-        self.assertEqual(reached, ["Stop", "Copy link", "Standard output", "Standard error", "capacity: 1"]
+        self.assertEqual(reached, ["Stop", "Copy link", "Standard output", "Standard error", "↑ What the program wrote",
+                                   "capacity: 1"]
                          + [f"value {number}: {number + 4}" for number in range(1, 11)]
                          + ["Previous value", "Next value"])
         self.press(Keys.ENTER)
@@ -775,43 +966,94 @@ class Page(unittest.TestCase):
         self.assertTrue(self.is_off(self.named("button", "Play")))
         self.assertTrue(self.browser.find_element(By.ID, "motion-note").is_displayed())
 
-    def view_as(self, width, height):
-        """Shows the page in a view of the size, as a screen of that size would."""
+    def view_as(self, width, height, scale=1):
+        """Shows the page in a view of the size, as a screen of that size would, zoomed by the scale."""
         self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                                     {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+                                     {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": False})
         self.addCleanup(self.browser.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
 
-    def test_the_controls_and_the_drawing_stay_in_view(self):
-        for width, height in [(1280, 800), (360, 640)]:
-            with self.subTest(f"{width}x{height}"):
-                self.view_as(width, height)
-                self.run_page("16 1 2 3 4 5 6 7 8 9 10")
-                for _ in range(3):
-                    self.named("button", "Next value").click()
-                    in_view = self.browser.execute_script("""
-                        const visible = (element) => {
-                          const box = element.getBoundingClientRect();
-                          return box.bottom > 0 && box.top < window.innerHeight && box.height > 0;
-                        };
-                        return [visible(document.getElementById('next')),
-                                visible(document.querySelector('#drawing figure:last-child .top'))];
-                    """)
-                    self.assertEqual(in_view, [True, True])
-                overflow = self.browser.execute_script(
-                    "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
-                self.assertLessEqual(overflow, 0, "the page is wider than the window")
-                Path(SCREENSHOTS).mkdir(parents=True, exist_ok=True)
-                self.browser.save_screenshot(str(Path(SCREENSHOTS) / f"in_view_{width}x{height}.png"))
+    def out_of_view(self, wide):
+        """What of the step is not wholly in the view: its controls, its sentence, each stack drawn and, on a wide
+        screen, the marked lines of the source, once the listing is drawn."""
+        self.wait_until(lambda browser: browser.find_elements(By.CSS_SELECTOR, "#source-listing .line"))
+        return self.browser.execute_script("""
+            const inView = (element) => {
+              const box = element.getBoundingClientRect();
+              return box.height > 0 && box.top >= 0 && box.bottom <= window.innerHeight;
+            };
+            return arguments[0].filter(([name, selector, optional]) => {
+              const found = [...document.querySelectorAll(selector)];
+              return found.length === 0 ? !optional : !found.every(inView);
+            }).map(([name]) => name);
+        """, [["the controls", "#controls", False], ["the sentence", "#step", False],
+              ["the drawing", "#drawing figure", False]] + ([["the marked lines", "#source-listing mark", True]]
+                                                            if wide else []))
 
-    def test_on_a_phone_the_results_come_into_view_and_the_stacks_are_one_under_another(self):
+    def dispatch_click(self, element_id):
+        """Clicks as a script does, which scrolls nothing into view first, unlike a click from Selenium."""
+        self.browser.execute_script("document.getElementById(arguments[0]).click()", element_id)
+
+    def test_the_step_is_in_one_view_on_every_common_screen(self):
+        # Wide screens show the marked lines of the source too; a phone and a
+        # page zoomed to 200% show the source below.
+        screens = [(1280, 800, 1, True), (1366, 768, 1, True), (1440, 900, 1, True), (1920, 1080, 1, True),
+                   (390, 844, 1, False), (640, 400, 2, False)]
+        example = "3 1 2 3 4 5 6 7 8 9 10"
+        Path(SCREENSHOTS).mkdir(parents=True, exist_ok=True)
+        for width, height, scale, wide in screens:
+            screen = f"{width}x{height}" + ("_at_200_percent" if scale == 2 else "")
+            self.view_as(width, height, scale)
+
+            def by_a_click():
+                self.load()
+                runs = self.runs()
+                self.dispatch_click("run")
+                self.wait_until(lambda browser: self.runs() != runs)
+
+            def by_enter_on_run():
+                self.load()
+                self.press_enter_and_await_the_run(self.named("button", "Run"))
+
+            def by_a_link():
+                runs = self.runs()
+                self.browser.execute_script("window.location.hash = arguments[0]",
+                                            "input=" + urllib.parse.quote("3 5 6 7 8 9 10 11 12 13 14"))
+                self.wait_until(lambda browser: self.runs() != runs)
+
+            for way, run, step in [("by_a_click", by_a_click, lambda: self.press(Keys.ARROW_RIGHT)),
+                                   ("by_enter_on_run", by_enter_on_run, lambda: self.dispatch_click("next")),
+                                   ("by_a_link", by_a_link, lambda: self.press(Keys.ARROW_RIGHT))]:
+                with self.subTest(f"{screen}_{way}"):
+                    run()
+                    self.assertEqual(self.out_of_view(wide), [], "after Run")
+                    if way == "by_a_click":
+                        self.browser.save_screenshot(str(Path(SCREENSHOTS) / f"screen_{screen}_after_run.png"))
+                    for index in range(1, 11):
+                        step()
+                        self.assertEqual(self.out_of_view(wide), [], f"at step {index}")
+                        if way == "by_a_click" and index == 4:
+                            self.browser.save_screenshot(
+                                str(Path(SCREENSHOTS) / f"screen_{screen}_at_a_full_stack.png"))
+                    overflow = self.browser.execute_script(
+                        "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
+                    self.assertLessEqual(overflow, 0, "the page is wider than the window")
+        # A stack of 16 free cells, each drawn, on a laptop.
+        self.view_as(1280, 800)
+        self.load()
+        self.run_page("16 1 2 3 4 5 6 7 8 9 10")
+        for index in range(1, 11):
+            self.press(Keys.ARROW_RIGHT)
+            self.assertEqual(self.out_of_view(True), [], f"at step {index} of capacity 16")
+        # The results stay one jump away.
+        self.named("button", "↑ What the program wrote").send_keys(Keys.ENTER)
+        self.assertEqual(self.focused(), "Standard output")
+        self.assertTrue(self.browser.execute_script(
+            "const box = document.getElementById('results').getBoundingClientRect();"
+            "return box.top >= 0 && box.top < window.innerHeight"))
+
+    def test_on_a_phone_the_stacks_are_one_under_another_and_nothing_is_wider_than_its_box(self):
         self.view_as(390, 844)
         self.run_page("3 1 2 3 4 5 6 7 8 9 10")
-        outcome = self.browser.execute_script(
-            "const box = document.getElementById('outcome').getBoundingClientRect();"
-            "return [box.top >= 0, box.bottom <= window.innerHeight]")
-        self.assertEqual(outcome, [True, True], "the results are out of view")
-        Path(SCREENSHOTS).mkdir(parents=True, exist_ok=True)
-        self.browser.save_screenshot(str(Path(SCREENSHOTS) / "phone_after_run.png"))
         self.named("button", "value 4: 4").click()
         # Each stack under the one before it, and under its own caption.
         boxes = self.browser.execute_script("""
@@ -822,6 +1064,7 @@ class Page(unittest.TestCase):
                        cells: figure.querySelector('.cells').getBoundingClientRect().top };
             });
         """)
+        Path(SCREENSHOTS).mkdir(parents=True, exist_ok=True)
         self.browser.find_element(By.ID, "steps").screenshot(str(Path(SCREENSHOTS) / "phone_at_a_full_stack.png"))
         self.assertEqual(len(boxes), 3)
         for before, after in zip(boxes, boxes[1:]):
@@ -829,11 +1072,13 @@ class Page(unittest.TestCase):
             self.assertGreaterEqual(after["top"], before["bottom"])
         for box in boxes:
             self.assertLessEqual(box["caption"], box["cells"])
-        # No label, caption or button has more text than it shows.
+        # No label, caption or button has more text than it shows, and the
+        # listing of the source fits the screen's width.
         cut = self.browser.execute_script("""
-            return [...document.querySelectorAll('label, button, select, figcaption, h1, h2, h3, #drawing p')]
+            const boxes = 'label, button, select, figcaption, h1, h2, h3, #drawing p, #source-listing';
+            return [...document.querySelectorAll(boxes)]
               .filter((element) => element.offsetParent !== null && element.scrollWidth > element.clientWidth + 1)
-              .map((element) => element.textContent);
+              .map((element) => element.id || element.textContent);
         """)
         self.assertEqual(cut, [])
 
@@ -878,6 +1123,9 @@ class Page(unittest.TestCase):
                 if any(refusal in answer for refusal in ["is out of range", "is not an integer"]):
                     made.pop()
                 self.assertEqual(listed, [f"StackArray({capacity})"] + made)
+                for entry in self.browser.find_elements(By.CSS_SELECTOR, "#calls li"):
+                    call = entry.find_element(By.CSS_SELECTOR, "code").text
+                    self.assertEqual(entry.text.count(call), 1, f"the call is not listed once: {entry.text}")
         # With no stack, the operations say so and call nothing.
         self.type_into("hand-capacity", "-1")
         self.named("button", "Make the stack").click()
@@ -885,6 +1133,28 @@ class Page(unittest.TestCase):
         self.assertEqual(self.answer(), "Make the stack first.")
         Path(SCREENSHOTS).mkdir(parents=True, exist_ok=True)
         self.browser.find_element(By.ID, "by-hand").screenshot(str(Path(SCREENSHOTS) / "by_hand.png"))
+
+    def test_the_class_by_hand_takes_the_fields_text_and_asks_again_for_a_module_it_could_not_have(self):
+        # Each field takes any text, for the program's reader to read, and
+        # asks a phone for its numeric keyboard.
+        for field_id in ["hand-capacity", "hand-value"]:
+            field = self.browser.find_element(By.ID, field_id)
+            self.assertEqual((field.get_attribute("type"), field.get_attribute("inputmode")), ("text", "numeric"))
+        # A module that could not be had is asked for again at the next call.
+        self.browser.execute_cdp_cmd("Network.enable", {})
+        self.browser.execute_cdp_cmd("Network.setBlockedURLs", {"urls": ["*stack-array.wasm"]})
+        try:
+            self.load()
+            self.type_into("hand-capacity", "3")
+            self.named("button", "Make the stack").click()
+            self.wait_until(lambda browser: "could not make" in self.answer())
+        finally:
+            self.browser.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
+        for entry in self.browser.get_log("browser"):
+            self.assertIn("stack-array.wasm", entry["message"])
+        self.named("button", "Make the stack").click()
+        self.wait_until(lambda browser: self.answer() == "StackArray(3) made an empty stack of capacity 3.")
+        self.load()
 
     def source_listing(self):
         """The listing beside the steps: each line's number, its text, and whether it is marked as run."""
@@ -970,6 +1240,17 @@ class Page(unittest.TestCase):
         """)
         self.assertEqual(refused, ["script-src-elem"])
         self.assertIsNone(self.browser.execute_script("return document.body.dataset.inlineRan ?? null"))
+        # No base address can be set, which would send the page's relative
+        # requests elsewhere: default-src does not cover it.
+        self.assertIn("base-uri 'none'", policy)
+        self.assertEqual(self.browser.execute_script("""
+            const base = document.createElement('base');
+            base.href = 'http://127.0.0.2/elsewhere/';
+            document.head.prepend(base);
+            const address = document.baseURI;
+            base.remove();
+            return address;
+        """), f"http://{self.host}/")
         for entry in self.browser.get_log("browser"):  # the refusal itself, reported as it should be
             self.assertIn("Content Security Policy", entry["message"])
         self.run_page("1 1 2 3 4 5 6 7 8 9 10")
