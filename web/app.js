@@ -282,8 +282,7 @@ function listen(run) {
       return;
     }
     if (data.kind === 'loading') {
-      showProgress(`loading the file: ${data.loaded.toLocaleString('en')} of ${byteCount(data.total)}`,
-        0, data.total);
+      showProgress(`loading the file, ${byteCount(data.total)}`, 0, data.total);
     } else if (data.kind === 'progress') {
       run.read = data.read;
       showProgress(`${data.read.toLocaleString('en')} of ${byteCount(data.total)}`, data.read, data.total);
@@ -404,6 +403,8 @@ function showSteps(run, { steps, items: names }) {
   showStep();
 }
 
+// Draws the step: every change to the page first, and only then what reads
+// its layout, so that the browser lays the page out once for it.
 function showStep() {
   const { run, steps, index } = shown;
   const step = steps[index];
@@ -413,17 +414,14 @@ function showStep() {
   page.soFar.replaceChildren(...drawLinesSoFar(step));
   showSource(step);
   const itemFocused = page.items.contains(document.activeElement);
-  page.items.querySelectorAll('button').forEach((button, item) => {
+  const buttons = [...page.items.querySelectorAll('button')];
+  buttons.forEach((button, item) => {
     if (item === index) {
       button.setAttribute('aria-current', 'step');
       // The focus on an item follows the step.
       if (itemFocused) {
         button.focus({ preventScroll: true });
       }
-      // Where the items scroll sideways, the current one is kept in view.
-      const left = button.offsetLeft - page.items.offsetLeft;
-      const right = left + button.offsetWidth;
-      page.items.scrollLeft = Math.min(left, Math.max(page.items.scrollLeft, right - page.items.clientWidth));
     } else {
       button.removeAttribute('aria-current');
     }
@@ -437,11 +435,24 @@ function showStep() {
   if (isLast) {
     stopPlaying();
   }
+  keepInView(buttons[index]);
 }
 
-// The function that gave the step's value, with the lines the step ran marked.
+// Where the items scroll sideways, the current one is kept in view.
+function keepInView(button) {
+  const left = button.offsetLeft - page.items.offsetLeft;
+  const right = left + button.offsetWidth;
+  page.items.scrollLeft = Math.min(left, Math.max(page.items.scrollLeft, right - page.items.clientWidth));
+}
+
+// The function that gave the step's value, with the lines the step ran
+// marked: at once where the listing has been had, and once it is otherwise.
 function showSource(step) {
   page.sourceNote.textContent = callsInWords(step.calls);
+  if (sourceHad) {
+    page.sourceListing.replaceChildren(...drawSource(sourceHad, step.calls));
+    return;
+  }
   sourceListing()
     .then((listing) => {
       if (shown?.steps[shown.index] === step) {
@@ -582,6 +593,7 @@ async function start() {
   wire();
   wireTheClassByHand();
   makeReady();
+  sourceListing().catch(() => {}); // had ahead, for the first run's steps; a step asks again where it failed
   clearSteps('Run the program to step through it.');
   page.run.disabled = false;
   followTheAddress();

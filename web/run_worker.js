@@ -46,17 +46,11 @@ const instance = new Promise((given) => { moduleGiven = given; })
 // A failure to instantiate is told to the run that needs the instance.
 instance.catch(() => {});
 
-// The bytes of a file, read a piece at a time, with how far it has loaded told.
+// The bytes of a file, read whole at once, which holds no more than the
+// one copy, once the page is told that it is being read.
 async function bytesOfFile(file) {
-  const bytes = new Uint8Array(file.size);
-  const reader = file.stream().getReader();
-  let loaded = 0;
-  for (let piece = await reader.read(); !piece.done; piece = await reader.read()) {
-    bytes.set(piece.value, loaded);
-    loaded += piece.value.length;
-    tellProgress({ kind: 'loading', loaded, total: file.size });
-  }
-  return bytes.subarray(0, loaded);
+  postMessage({ kind: 'loading', total: file.size });
+  return new Uint8Array(await file.arrayBuffer());
 }
 
 // Makes the bytes the program's standard input: a file of the worker's own

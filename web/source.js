@@ -23,6 +23,7 @@ function functionOf(text) {
 }
 
 let source = null; // the promise of the function's lines
+let sourceHad = null; // the lines, once had, for a step to draw at once
 
 function sourceListing() {
   source ??= fetch(sourceFile)
@@ -32,7 +33,10 @@ function sourceListing() {
       }
       return response.text();
     })
-    .then(functionOf)
+    .then((text) => {
+      sourceHad = functionOf(text);
+      return sourceHad;
+    })
     .catch((error) => {
       source = null;
       throw error;
