@@ -45,6 +45,28 @@ document.getElementById('run').click();
 """
 
 
+# Has the page note the time from a click of Run, dispatched by a script,
+# which scrolls nothing, to the moment the exit status it shows is a number.
+TIME_TO_STATUS = """
+const status = document.getElementById('status');
+window.timing = { status: null };
+const pressed = performance.now();
+new MutationObserver((_, watcher) => {
+  if (/^[0-9]+$/.test(status.textContent)) {
+    watcher.disconnect();
+    window.timing.status = performance.now() - pressed;
+  }
+}).observe(status, { childList: true, characterData: true, subtree: true });
+document.getElementById('run').click();
+"""
+
+# The example typed in the box, run this many times at each speed of the
+# processor; between runs the page is left this long, as a person would,
+# to make the next run's worker ready.
+EXAMPLE_RUNS = 25
+BETWEEN_RUNS_SECONDS = 1.0
+
+
 def serve():
     server = subprocess.Popen(
         ["/usr/bin/python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", SITE],
@@ -116,6 +138,24 @@ def page_run(browser, path):
     return browser.execute_script("return window.timing")
 
 
+def example_runs(browser, slowdown):
+    """The times from Run to the exit status of the example typed in the box, with the processor slowed as
+    given."""
+    browser.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": slowdown})
+    box = browser.find_element(By.ID, "input")
+    browser.execute_script("arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))", box,
+                           ITEMS.decode())
+    times = []
+    for _ in range(EXAMPLE_RUNS + 1):
+        time.sleep(BETWEEN_RUNS_SECONDS * slowdown)
+        browser.execute_script("document.getElementById('status').textContent = ''")
+        browser.execute_script(TIME_TO_STATUS)
+        WebDriverWait(browser, 60).until(lambda seen: seen.execute_script("return window.timing.status !== null"))
+        times.append(browser.execute_script("return window.timing.status"))
+    browser.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 1})
+    return times[1:]  # the first warms up
+
+
 def node_run(path):
     with open(path, "rb") as standard_input:
         started = time.perf_counter()
@@ -130,6 +170,14 @@ def main():
     try:
         browser.get(f"http://127.0.0.1:{port}/#input=3%201%202%203%204%205%206%207%208%209%2010")
         WebDriverWait(browser, 60).until(lambda seen: seen.execute_script("return document.body.dataset.runs"))
+        print(f"The example typed in the box, {EXAMPLE_RUNS} runs, from Run to the exit status:")
+        print("| Processor | Min | Median | Max |")
+        print("|---|---:|---:|---:|")
+        for slowdown in [1, 4]:
+            times = example_runs(browser, slowdown)
+            print(f"| {'full speed' if slowdown == 1 else f'{slowdown}x slower'} | {min(times):.0f} ms | "
+                  f"{statistics.median(times):.0f} ms | {max(times):.0f} ms |")
+        print()
         inputs = {}
         for size in [MEGABYTE, 100 * MEGABYTE]:
             inputs[size] = Path(scratch.name, f"spaces-{size}.txt")
