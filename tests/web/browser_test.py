@@ -711,21 +711,25 @@ class Page(unittest.TestCase):
         self.browser.execute_script("window.drawStep = () => { throw new Error('a planted fault'); }")
         self.run_page("2 1 2 3 4 5 6 7 8 9 10")
 
-    def fail_the_instantiation(self):
-        """Loads the page afresh with a module that compiles but cannot be instantiated, which needs an import the
-        program does not give, from before the page's scripts run, as it compiles the module as it starts; and
-        runs it."""
-        planted = self.browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
-            const cannotBeInstantiated = new Uint8Array([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
-              0x01, 0x04, 0x01, 0x60, 0x00, 0x00, 0x02, 0x07, 0x01, 0x01, 0x78, 0x01, 0x79, 0x00, 0x00]);
-            const compile = WebAssembly.compile;
-            WebAssembly.compile = () => compile(cannotBeInstantiated);
-        """})
+    def load_with(self, script):
+        """Loads the page afresh with the script run before the page's own, in that load alone."""
+        planted = self.browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": script})
         try:
             self.load()
         finally:
             self.browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
                                          {"identifier": planted["identifier"]})
+
+    def fail_the_instantiation(self):
+        """Loads the page afresh with a module that compiles but cannot be instantiated, which needs an import the
+        program does not give, from before the page's scripts run, as it compiles the module as it starts; and
+        runs it."""
+        self.load_with("""
+            const cannotBeInstantiated = new Uint8Array([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
+              0x01, 0x04, 0x01, 0x60, 0x00, 0x00, 0x02, 0x07, 0x01, 0x01, 0x78, 0x01, 0x79, 0x00, 0x00]);
+            const compile = WebAssembly.compile;
+            WebAssembly.compile = () => compile(cannotBeInstantiated);
+        """)
         self.run_page("2 1 2 3 4 5 6 7 8 9 10")
 
     def test_the_results_appear_whatever_becomes_of_the_drawing(self):
@@ -740,7 +744,7 @@ class Page(unittest.TestCase):
         """Loads the page afresh with each worker it starts made to import a script that is not there, as where the
         worker's own script cannot be had, from before the page's scripts run, as it starts a worker as it starts;
         and runs it."""
-        planted = self.browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+        self.load_with("""
             const WorkerOfThePage = window.Worker;
             const missing = URL.createObjectURL(
               new Blob(["importScripts('/missing/run_worker.js');"], { type: 'text/javascript' }));
@@ -749,12 +753,7 @@ class Page(unittest.TestCase):
                 super(missing);
               }
             };
-        """})
-        try:
-            self.load()
-        finally:
-            self.browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
-                                         {"identifier": planted["identifier"]})
+        """)
         self.run_page("2 1 2 3 4 5 6 7 8 9 10")
 
     def test_a_worker_that_cannot_run_is_said_so_and_run_is_usable_again(self):
