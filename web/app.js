@@ -323,6 +323,8 @@ async function runAndShow() {
   setResults('', '', 'none yet: the program is running', 'The program is running.');
   clearSteps('The program is running: its steps are drawn when it ends.');
   showProgress(`0 of ${byteCount(run.total)}`, 0, run.total);
+  const input = inputOf(run.input);
+  keepInTheAddress(run.input);
   try {
     await compiledModule();
     if (run !== current) {
@@ -330,9 +332,7 @@ async function runAndShow() {
     }
     run.worker = takeTheReadyWorker().worker;
     listen(run);
-    const input = inputOf(run.input);
     run.worker.postMessage({ kind: 'run', input }, input instanceof Blob ? [] : [input.buffer]);
-    keepInTheAddress(run.input);
   } catch (error) {
     if (run === current) {
       failed(run, String(error));
