@@ -29,6 +29,7 @@ import urllib.parse
 from pathlib import Path
 
 from selenium import webdriver
+from selenium.common.exceptions import StaleElementReferenceException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
@@ -230,7 +231,8 @@ class Page(unittest.TestCase):
 
     @classmethod
     def wait_until(cls, state):
-        WebDriverWait(cls.browser, STATE_TIMEOUT).until(state)
+        # An element looked at while the page replaces it is looked for again.
+        WebDriverWait(cls.browser, STATE_TIMEOUT, ignored_exceptions=[StaleElementReferenceException]).until(state)
 
     def setUp(self):
         self.browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
@@ -596,6 +598,35 @@ class Page(unittest.TestCase):
                 self.browser.execute_script("return new Promise((done) => setTimeout(done, 300))")
                 self.assertEqual(self.results(), native_run(text.encode()))
                 self.assertEqual(self.outcome(), "The run ended with exit status 0.")
+        # A worker ended while it loads its scripts may tell of the failed
+        # load after its end, as Chromium does now and then: a wrapper of
+        # Worker tells so after every end, which must not end the run that
+        # follows.
+        self.load_with("""
+            const WorkerOfThePage = window.Worker;
+            window.Worker = class extends WorkerOfThePage {
+              terminate() {
+                super.terminate();
+                setTimeout(() => this.dispatchEvent(new ErrorEvent('error', { message: 'a late error' })), 5);
+              }
+            };
+        """)
+        box = self.named("textbox", "Input")
+        for case, clicks in [("stop_then_run", ["run", "stop", "run"]),
+                             ("stop_twice_then_run", ["run", "stop", "run", "stop", "run"])]:
+            with self.subTest(f"a_late_error_after_{case}"):
+                text = f"{len(clicks)} 1 2 3 4 5 6 7 8 9 10"
+                self.browser.execute_script(
+                    "arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))", box, text)
+                self.browser.execute_script(
+                    "for (const id of arguments[0]) { document.getElementById(id).click(); }", clicks)
+                self.wait_until(lambda browser: self.shown("Exit status") not in ("", "none yet: the program is running",
+                                                                                   "none: the run was stopped"))
+                self.browser.execute_script("return new Promise((done) => setTimeout(done, 300))")
+                self.assertEqual(self.results(), native_run(text.encode()))
+                self.assertEqual(self.outcome(), "The run ended with exit status 0.")
+        self.load()
+        box = self.named("textbox", "Input")
         # A fragment changed during a run, and Run pressed during a run with
         # another input, each stop the run and run the input the page has.
         for case, script, text in [
