@@ -565,11 +565,13 @@ class Page(unittest.TestCase):
         shown = self.the_next_run_shown()
         self.assertEqual(self.browser.execute_script("""
             document.getElementById('run').click();
-            return [document.getElementById('progress-row').hidden,
-                    document.getElementById('stop').getAttribute('aria-disabled')];
+            const atOnce = [document.getElementById('progress-row').hidden,
+                            document.getElementById('stop').getAttribute('aria-disabled')];
+            document.getElementById('stop').click();
+            return atOnce;
         """), [False, "false"])
-        self.dispatch_click("stop")
         shown()
+        self.assertEqual(self.outcome(), "The run was stopped, having read 0 of 20,971,543 bytes.")
         # No word of a stopped worker reaches the page: not after Stop within
         # a few milliseconds of Run, nor in the run that Run starts at once
         # after Stop, which ends with its own results.
@@ -705,9 +707,11 @@ class Page(unittest.TestCase):
     def test_what_follows_the_tenth_value_is_said_to_be_unread(self):
         for case, text, said in [("more_values", "2 1 2 3 4 5 6 7 8 9 10 11 12\n",
                                   " What follows the tenth value, 7 bytes, is not read."),
-                                 ("a_line_end_alone", "2 1 2 3 4 5 6 7 8 9 10\n", "")]:
+                                 ("a_line_end_alone", "2 1 2 3 4 5 6 7 8 9 10\n", ""),
+                                 ("a_cr_lf_line_end", "2 1 2 3 4 5 6 7 8 9 10\r\n", "")]:
             with self.subTest(case):
-                self.run_page(text)
+                # A file, which keeps a CR that the text box would not.
+                self.run_file(f"{case}.txt", text.encode())
                 self.press(Keys.END)
                 self.assertTrue(self.step_text().endswith("2 values are left in the stack, never written." + said),
                                 self.step_text())
@@ -1074,6 +1078,11 @@ class Page(unittest.TestCase):
         for index in range(1, 11):
             self.press(Keys.ARROW_RIGHT)
             self.assertEqual(self.out_of_view(True), [], f"at step {index} of capacity 16")
+        # A step taken with the view elsewhere, as the keys step from
+        # anywhere on the page, brings the step into view.
+        self.browser.execute_script("window.scrollTo(0, 0)")
+        self.press(Keys.HOME)
+        self.assertEqual(self.out_of_view(True), [], "after Home from the top of the page")
         # The results stay one jump away.
         self.named("button", "↑ What the program wrote").send_keys(Keys.ENTER)
         self.assertEqual(self.focused(), "Standard output")
