@@ -700,7 +700,9 @@ class Page(unittest.TestCase):
         speed.send_keys(Keys.HOME)
         self.named("button", "Play").send_keys(Keys.ENTER)
         speed.send_keys(Keys.END)
-        self.wait_until(lambda browser: "Value 2" in self.step_text())
+        # Once the first step has come, the next is asked for: a state, not
+        # a moment, as the steps go by faster than a look at them.
+        self.wait_until(lambda browser: browser.execute_script("return window.delays.length") >= 2)
         self.named("button", "Pause").send_keys(Keys.ENTER)
         self.assertEqual(self.browser.execute_script("return window.delays.slice(0, 2)"), [2000, 400])
 
