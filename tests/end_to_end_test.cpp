@@ -800,6 +800,8 @@ public:
     }
     CallerSets(const CallerSets&) = delete;
     CallerSets& operator=(const CallerSets&) = delete;
+    CallerSets(CallerSets&&) = delete;
+    CallerSets& operator=(CallerSets&&) = delete;
 
 private:
     std::string name;
@@ -841,8 +843,8 @@ std::string longerPath() {
 
 // The setting that preloads a library for the program: under qemu-user, the
 // emulator's for its guest.
-const std::string preloadSetting = PRELOAD_SETTING;
-const std::string preloadVariable = preloadSetting.substr(0, preloadSetting.find('='));
+constexpr std::string_view preloadSetting = PRELOAD_SETTING;
+constexpr std::string_view preloadVariable = preloadSetting.substr(0, preloadSetting.find('='));
 
 INSTANTIATE_TEST_SUITE_P(
     Harness, Environment,
@@ -855,8 +857,9 @@ INSTANTIATE_TEST_SUITE_P(
                                     runsAre(run::sanitized) ? "ASAN_OPTIONS=verbosity=0" : ""},
                     CallersVariable{"the_search_path", longerPath(), longerPath()},
                     CallersVariable{"the_library_a_case_preloads_for_the_callers",
-                                    preloadVariable + "=/nonexistent/caller.so",
-                                    preloadSetting + "/nonexistent/case.so", "/nonexistent/case.so"}),
+                                    std::string(preloadVariable) + "=/nonexistent/caller.so",
+                                    std::string(preloadSetting) + "/nonexistent/case.so",
+                                    "/nonexistent/case.so"}),
     RowName());
 
 #ifdef PROGRAM_EMULATOR
