@@ -25,12 +25,8 @@ const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
 // What the next run reads: the text box, a file, or the bytes of a link.
 let chosen = { kind: 'box' };
 
-// The size of an input, and the bytes of one of the box or a link; a file's
-// are read where they are needed: for a run, by its worker.
-function sizeOf(input) {
-  return input.kind === 'file' ? input.file.size : bytesOf(input).length;
-}
-
+// The bytes of an input of the box or a link; a file's are read where they
+// are needed: for a run, by its worker.
 function bytesOf(input) {
   return input.kind === 'link' ? input.bytes.slice() : new TextEncoder().encode(page.input.value);
 }
@@ -103,11 +99,12 @@ function linkFor(bytes) {
 // The link of an input, unless it is too long for one; a file is read for
 // it only when it is short enough.
 async function linkOf(input) {
-  const size = sizeOf(input);
-  if (size > longestInputInALink) {
-    return linkWithout(size);
+  if (input.kind === 'file') {
+    return input.file.size > longestInputInALink ? linkWithout(input.file.size)
+      : linkFor(new Uint8Array(await input.file.arrayBuffer()));
   }
-  return linkFor(input.kind === 'file' ? new Uint8Array(await input.file.arrayBuffer()) : bytesOf(input));
+  const bytes = bytesOf(input);
+  return bytes.length > longestInputInALink ? linkWithout(bytes.length) : linkFor(bytes);
 }
 
 let addressOf = null; // the input whose link the address is to carry, the last one run
@@ -317,13 +314,13 @@ async function runAndShow() {
     endTheRun(current);
   }
   stopPlaying();
-  const run = { input: chosen, worker: null, read: 0, total: sizeOf(chosen) };
+  const input = inputOf(chosen);
+  const run = { input: chosen, worker: null, read: 0, total: input instanceof Blob ? input.size : input.length };
   current = run;
   setBusy(true);
   setResults('', '', 'none yet: the program is running', 'The program is running.');
   clearSteps('The program is running: its steps are drawn when it ends.');
   showProgress(`0 of ${byteCount(run.total)}`, 0, run.total);
-  const input = inputOf(run.input);
   keepInTheAddress(run.input);
   try {
     await compiledModule();
