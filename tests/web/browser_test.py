@@ -278,11 +278,15 @@ class Page(unittest.TestCase):
         button.send_keys(Keys.ENTER)
         self.wait_until(lambda browser: self.runs() != runs)
 
+    def put_in_the_box(self, text):
+        """Puts text into the box, as typing it would."""
+        self.browser.execute_script(
+            "arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))",
+            self.named("textbox", "Input"), text)
+
     def run_page(self, text):
         """Runs the page on text, put into the box, and waits for its results."""
-        box = self.named("textbox", "Input")
-        self.browser.execute_script(
-            "arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))", box, text)
+        self.put_in_the_box(text)
         self.press_enter_and_await_the_run(self.named("button", "Run"))
 
     def file_holding(self, name, data):
@@ -556,9 +560,19 @@ class Page(unittest.TestCase):
         runs = self.runs()
         return lambda: self.wait_until(lambda browser: self.runs() != runs)
 
+    def expect_the_clicks_to_end_in_a_run_of_the_box(self, clicks, text):
+        """Puts text into the box and clicks the buttons named, at once: the page must end with the run of the text,
+        its own results still shown a while after."""
+        self.put_in_the_box(text)
+        self.browser.execute_script("for (const id of arguments[0]) { document.getElementById(id).click(); }", clicks)
+        self.wait_until(lambda browser: self.shown("Exit status") not in ("", "none yet: the program is running",
+                                                                           "none: the run was stopped"))
+        self.browser.execute_script("return new Promise((done) => setTimeout(done, 300))")
+        self.assertEqual(self.results(), native_run(text.encode()))
+        self.assertEqual(self.outcome(), "The run ended with exit status 0.")
+
     def test_runs_cannot_race(self):
         large = self.file_holding("large.txt", b"3 1 2 3 4 5 6 7 8 9 " + b" " * (20 * MEBIBYTE) + b"10\n")
-        box = self.named("textbox", "Input")
         # A file's reading is part of the run: its progress and Stop are there
         # from the moment Run is pressed.
         self.choose_file(large)
@@ -587,19 +601,8 @@ class Page(unittest.TestCase):
                 self.browser.execute_script("return new Promise((done) => setTimeout(done, 300))")
                 self.assertTrue(self.outcome().startswith("The run was stopped, having read"), self.outcome())
             with self.subTest(f"stop_then_run_at_once_{attempt}"):
-                text = f"{attempt} 1 2 3 4 5 6 7 8 9 10"
-                self.browser.execute_script(
-                    "arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))", box, text)
-                self.browser.execute_script("""
-                    for (const id of ['run', 'stop', 'run', 'stop', 'run']) {
-                      document.getElementById(id).click();
-                    }
-                """)
-                self.wait_until(lambda browser: self.shown("Exit status") not in ("", "none yet: the program is running",
-                                                                                   "none: the run was stopped"))
-                self.browser.execute_script("return new Promise((done) => setTimeout(done, 300))")
-                self.assertEqual(self.results(), native_run(text.encode()))
-                self.assertEqual(self.outcome(), "The run ended with exit status 0.")
+                self.expect_the_clicks_to_end_in_a_run_of_the_box(["run", "stop", "run", "stop", "run"],
+                                                                  f"{attempt} 1 2 3 4 5 6 7 8 9 10")
         # A worker ended while it loads its scripts may tell of the failed
         # load after its end, as Chromium does now and then: a wrapper of
         # Worker tells so after every end, which must not end the run that
@@ -613,20 +616,10 @@ class Page(unittest.TestCase):
               }
             };
         """)
-        box = self.named("textbox", "Input")
         for case, clicks in [("stop_then_run", ["run", "stop", "run"]),
                              ("stop_twice_then_run", ["run", "stop", "run", "stop", "run"])]:
             with self.subTest(f"a_late_error_after_{case}"):
-                text = f"{len(clicks)} 1 2 3 4 5 6 7 8 9 10"
-                self.browser.execute_script(
-                    "arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))", box, text)
-                self.browser.execute_script(
-                    "for (const id of arguments[0]) { document.getElementById(id).click(); }", clicks)
-                self.wait_until(lambda browser: self.shown("Exit status") not in ("", "none yet: the program is running",
-                                                                                   "none: the run was stopped"))
-                self.browser.execute_script("return new Promise((done) => setTimeout(done, 300))")
-                self.assertEqual(self.results(), native_run(text.encode()))
-                self.assertEqual(self.outcome(), "The run ended with exit status 0.")
+                self.expect_the_clicks_to_end_in_a_run_of_the_box(clicks, f"{len(clicks)} 1 2 3 4 5 6 7 8 9 10")
         self.load()
         box = self.named("textbox", "Input")
         # A fragment changed during a run, and Run pressed during a run with
