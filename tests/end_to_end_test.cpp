@@ -752,19 +752,28 @@ constexpr std::string_view limitsTest = "Harness.StartsTheProgramUnderTheLimitsI
 constexpr std::array<Limit, 1> limitsTestLimits{
     {{run::emulated, "qemu-user keeps the limits its guest sets from the processes the guest starts"}}};
 
-// The harness starts the program under the limits a case gives it.
-TEST(Harness, StartsTheProgramUnderTheLimitsItIsGiven) {
+// Starts a command as the harness starts the program, as the launch says but
+// with stdin on /dev/null, and gives what it wrote on stdout, once it has
+// ended with status 0.
+std::string outputOf(std::vector<std::string> command, Launch launch = {}) {
     const File output = temporaryFile();
     const File errors = temporaryFile();
-    Launch launch{::open("/dev/null", O_RDONLY | O_CLOEXEC), ::fileno(output.get()), // NOLINT(*-vararg)
-                  ::fileno(errors.get())};
-    const Descriptor input(launch.input);
-    launch.stack = limitedStack;
-    launch.addressSpace = limitedAddressSpace;
-    const pid_t child = start(launch, {"/bin/sh", "-c", "ulimit -s; ulimit -v"});
-    ASSERT_GT(child, 0);
+    const Descriptor input(::open("/dev/null", O_RDONLY | O_CLOEXEC)); // NOLINT(*-vararg): POSIX open
+    launch.input = input.get();
+    launch.output = ::fileno(output.get());
+    launch.errors = ::fileno(errors.get());
+    const pid_t child = start(launch, std::move(command));
+    if (child <= 0) {
+        return {}; // start has said why
+    }
     EXPECT_EQ(finish(child), 0) << contentsOf(errors);
-    EXPECT_EQ(contentsOf(output),
+    return contentsOf(output);
+}
+
+// The harness starts the program under the limits a case gives it.
+TEST(Harness, StartsTheProgramUnderTheLimitsItIsGiven) {
+    EXPECT_EQ(outputOf({"/bin/sh", "-c", "ulimit -s; ulimit -v"},
+                       {.addressSpace = limitedAddressSpace, .stack = limitedStack}),
               std::to_string(limitedStack >> 10U) + "\n" + std::to_string(limitedAddressSpace >> 10U) + "\n");
 }
 
@@ -815,24 +824,16 @@ private:
 TEST_P(Environment, IsTheRunsNotTheCallers) {
     const CallersVariable& row = GetParam();
     const CallerSets set(row.variable);
-    const File output = temporaryFile();
-    const File errors = temporaryFile();
-    Launch launch{::open("/dev/null", O_RDONLY | O_CLOEXEC), ::fileno(output.get()), // NOLINT(*-vararg)
-                  ::fileno(errors.get())};
-    const Descriptor input(launch.input);
-    launch.preload = row.preload;
-    const pid_t child = start(launch, {"/usr/bin/env"});
-    ASSERT_GT(child, 0);
-    EXPECT_EQ(finish(child), 0) << contentsOf(errors);
+    const std::string environment = outputOf({"/usr/bin/env"}, {.preload = row.preload});
     const std::string name = row.variable.substr(0, row.variable.find('=') + 1);
     std::string seen;
-    std::istringstream lines(contentsOf(output));
+    std::istringstream lines(environment);
     for (std::string line; std::getline(lines, line);) {
         if (line.starts_with(name)) {
             seen = line;
         }
     }
-    EXPECT_EQ(seen, row.seen) << "the whole environment:\n" << contentsOf(output);
+    EXPECT_EQ(seen, row.seen) << "the whole environment:\n" << environment;
 }
 
 // The search path the harness was started with, with a folder more.
