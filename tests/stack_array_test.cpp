@@ -1,6 +1,7 @@
 #include "stack-array/stack_array.hpp"
 
 #include "allocation_counter.hpp"
+#include "captured_stdout.hpp"
 #include "feed_value.hpp"
 #include "row_name.hpp"
 
@@ -11,7 +12,6 @@
 #include <iostream>
 #include <limits>
 #include <new>
-#include <streambuf>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -20,41 +20,6 @@ namespace {
 
 static_assert(!std::is_copy_constructible_v<StackArray> && !std::is_copy_assignable_v<StackArray>,
               "two stacks sharing one array would release it twice");
-
-// Collects what is written to std::cout and counts the flushes. Its storage is
-// reserved up front so that writing into it allocates nothing.
-class CapturedStdout : public std::streambuf {
-public:
-    CapturedStdout() : previous(std::cout.rdbuf(this)) { written.reserve(reservedBytes); }
-    ~CapturedStdout() override { std::cout.rdbuf(previous); }
-    CapturedStdout(const CapturedStdout&) = delete;
-    CapturedStdout& operator=(const CapturedStdout&) = delete;
-    CapturedStdout(CapturedStdout&&) = delete;
-    CapturedStdout& operator=(CapturedStdout&&) = delete;
-
-    [[nodiscard]] const std::string& text() const { return written; }
-    [[nodiscard]] int flushes() const { return flushCount; }
-
-protected:
-    int_type overflow(int_type character) override {
-        if (!traits_type::eq_int_type(character, traits_type::eof())) {
-            written.push_back(traits_type::to_char_type(character));
-        }
-        return traits_type::not_eof(character);
-    }
-
-    int sync() override {
-        ++flushCount;
-        return 0;
-    }
-
-private:
-    static constexpr std::size_t reservedBytes = 4096;
-
-    std::streambuf* previous;
-    std::string written;
-    int flushCount = 0;
-};
 
 void pushAll(StackArray& stack, const std::vector<std::int32_t>& values) {
     for (const std::int32_t value : values) {
