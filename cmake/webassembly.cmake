@@ -21,10 +21,12 @@ target_compile_definitions(stack-array PRIVATE STACK_ARRAY_PAGE_STEPS)
 # eval: the glue is made without it.
 target_link_options(stack-array PRIVATE --bind -sSINGLE_FILE=0 -sMODULARIZE=1 -sEXPORT_NAME=createStackArray
     -sENVIRONMENT=web,worker -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=FS,callMain -sDYNAMIC_EXECUTION=0)
-# The function that gives the stack each value is shown beside the steps as
-# it is in the source, copied at every build.
+# The function that gives the stack each value, and the class whose member
+# functions each call opens, are shown as they are in the source, copied at
+# every build.
 set(STACK_ARRAY_PAGE_FILES web/index.html web/style.css web/app.js web/steps.js web/drawing.js web/run_worker.js
-    web/program.js web/by_hand.js web/source.js src/feed_value.hpp)
+    web/program.js web/by_hand.js web/source.js web/inside.js web/compare.js src/feed_value.hpp
+    include/stack-array/stack_array.hpp)
 foreach(page_file ${STACK_ARRAY_PAGE_FILES})
     get_filename_component(page_file_name ${page_file} NAME)
     configure_file(${page_file} ${STACK_ARRAY_SITE_DIR}/${page_file_name} COPYONLY)

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "run_steps.hpp"
-#include "stack-array/stack_array.hpp"
-
 #include <cstdint>
 #include <iostream>
 
@@ -10,7 +7,8 @@
 // stack is first written to std::cout, bottom first, and emptied. Gives false,
 // with the stack left full and the value not pushed, once std::cout has
 // failed: going on after a lost dump would only lose more of the output.
-inline bool feedValue(StackArray& stack, std::int32_t value) {
+// Stack is a StackArray, or anything with its isFull, print, clear and push.
+template <class Stack> bool feedValue(Stack& stack, std::int32_t value) {
     if (stack.isFull()) {
         stack.print();
         // An empty stack's line is not flushed by print: flushing every dump
@@ -20,9 +18,7 @@ inline bool feedValue(StackArray& stack, std::int32_t value) {
             return false;
         }
         stack.clear();
-        run_steps::stackEmptied(stack);
     }
     stack.push(value);
-    run_steps::valueGiven(stack);
     return true;
 }

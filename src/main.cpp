@@ -138,7 +138,8 @@ int feedValues(StackArray& stack, StdinReader& reader, const ChannelStreamBuffer
             return EXIT_FAILURE;
         }
         step.read(*value);
-        if (!feedValue(stack, *value)) {
+        auto&& fed = run_steps::recorded(stack, step);
+        if (!feedValue(fed, *value)) {
             // A reader that went away has nothing more to hear.
             if (const std::optional<SystemError> failure = stdoutBuffer.failure();
                 failure && !isReaderGone(*failure)) {

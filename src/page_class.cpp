@@ -1,10 +1,12 @@
 // What the web page's build adds for the class by hand: one StackArray that
 // the page makes and calls, an operation at a time, and the program's own
-// reading of an integer for the values typed. Each function gives what the
-// class gave; the page only says it in words.
+// reading of an integer for the values typed. Each operation gives the call
+// as it was recorded: what the class gave, and its state before and after;
+// the page only says it in words.
 
 #include "integer_reader.hpp"
 #include "page_stack.hpp"
+#include "recorded_stack.hpp"
 #include "stack-array/stack_array.hpp"
 
 #include <emscripten/bind.h>
@@ -12,11 +14,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iostream>
 #include <limits>
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -27,36 +29,69 @@ namespace {
 
 using emscripten::val;
 
-// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the page's one stack, and what it holds
+// What the page's stack has done: the last call made on it, the lines the
+// last print wrote, and its stored values, bottom first, each as top() gave
+// it after the push that stored it, as a push is the only way into a cell.
+class HandLog {
+public:
+    void record(const StackCall& call) {
+        storedValues.resize(static_cast<std::size_t>(call.after.size));
+        if (const std::optional<std::int32_t> cell = cellWritten(call)) {
+            storedValues.at(static_cast<std::size_t>(*cell)) = call.after.top;
+        }
+        last = call;
+    }
+
+    std::streambuf& printed() { return lines; }
+
+    // The last call, as the page tells it, and then no more: what print
+    // wrote is told once.
+    val lastCall() {
+        val told = toPage(last, lines.str().c_str());
+        lines.str("");
+        return told;
+    }
+
+    void clear() { storedValues.clear(); }
+    [[nodiscard]] std::span<const std::int32_t> stored() const { return storedValues; }
+
+private:
+    StackCall last{};
+    std::stringbuf lines;
+    std::vector<std::int32_t> storedValues;
+};
+
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the page's one stack
 std::optional<StackArray> stack;
 std::int32_t stackCapacity = 0;
-// Its stored values, bottom first, each as top() gave it while it was on
-// top: a push is the only way into a cell, and each is followed here.
-std::vector<std::int32_t> storedValues;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+// What the stack did, made at the first call, as making it can throw.
+HandLog& handLog() {
+    static HandLog log;
+    return log;
+}
+
+RecordedStack<HandLog> recorded() { return {*stack, handLog()}; }
 
 // The stack as its interface gives it, drawn as the steps of a run are.
 val state() {
     if (!stack) {
         return val::null();
     }
-    const std::int32_t size = stack->getSize();
-    storedValues.resize(static_cast<std::size_t>(size));
-    if (size > 0) {
-        storedValues.back() = stack->top();
-    }
+    const StackState now = stateOf(*stack);
     return toPage(PageStack{.capacity = stackCapacity,
-                            .size = size,
-                            .top = stack->top(),
-                            .full = stack->isFull(),
-                            .empty = stack->isEmpty(),
-                            .storedValues = storedValues});
+                            .size = now.size,
+                            .top = now.top,
+                            .full = now.full,
+                            .empty = now.empty,
+                            .storedValues = handLog().stored()});
 }
 
 // Makes the stack afresh, or gives the name of what the class threw; either
 // way the last one is gone, as emplace destroys it first.
 std::string make(std::int32_t capacity) {
-    storedValues.clear();
+    handLog().clear();
     try {
         stack.emplace(capacity);
     } catch (const std::bad_array_new_length&) {
@@ -68,21 +103,38 @@ std::string make(std::int32_t capacity) {
     return "";
 }
 
-void push(std::int32_t value) { stack->push(value); }
-void pop() { stack->pop(); }
-void clear() { stack->clear(); }
-std::int32_t top() { return stack->top(); }
-bool isFull() { return stack->isFull(); }
-bool isEmpty() { return stack->isEmpty(); }
-std::int32_t getSize() { return stack->getSize(); }
-
-// The lines print() writes, caught on their way to std::cout.
-std::string print() {
-    std::ostringstream lines;
-    std::streambuf* const output = std::cout.rdbuf(lines.rdbuf());
-    stack->print();
-    std::cout.rdbuf(output);
-    return lines.str();
+// Each calls the class through the recorded stack, and gives the call.
+val push(std::int32_t value) {
+    recorded().push(value);
+    return handLog().lastCall();
+}
+val pop() {
+    recorded().pop();
+    return handLog().lastCall();
+}
+val clear() {
+    recorded().clear();
+    return handLog().lastCall();
+}
+val top() {
+    static_cast<void>(recorded().top());
+    return handLog().lastCall();
+}
+val isFull() {
+    static_cast<void>(recorded().isFull());
+    return handLog().lastCall();
+}
+val isEmpty() {
+    static_cast<void>(recorded().isEmpty());
+    return handLog().lastCall();
+}
+val getSize() {
+    static_cast<void>(recorded().getSize());
+    return handLog().lastCall();
+}
+val print() {
+    recorded().print();
+    return handLog().lastCall();
 }
 
 // Hands out the text once, as a file of it would be read.

@@ -30,8 +30,14 @@ ItemStep::ItemStep(Item handled, const StackArray* /*stack*/) : item(handled) {}
 ItemStep::~ItemStep() = default;
 void ItemStep::read(std::int32_t readValue) { value = readValue; }
 void ItemStep::stackMade(const StackArray& /*stack*/) { failIfAt(ItemName(item).view()); }
-void stackEmptied(const StackArray& /*stack*/) { failIfAt("emptied"); }
-void valueGiven(const StackArray& /*stack*/) {}
+// Keeps each call, as the page's record does, and fails at the one that
+// empties the stack.
+void ItemStep::record(const StackCall& call) {
+    calls.add(call);
+    if (call.operation == StackOperation::clear) {
+        failIfAt("emptied");
+    }
+}
 void runEnded(int /*status*/) {}
 
 } // namespace run_steps

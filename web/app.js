@@ -9,12 +9,13 @@
 // much longer than that is more than a link can be trusted to carry.
 const longestInputInALink = 4096;
 const linkPrefix = '#input=';
+const outputInALink = '&output=';
 
 const page = Object.fromEntries(
   ['served-only', 'run-form', 'input', 'input-file', 'source', 'run', 'stop', 'copy-link', 'link-note',
     'progress-row', 'progress', 'progress-text', 'results', 'stdout', 'stderr', 'status', 'outcome', 'steps',
     'to-results', 'items', 'previous', 'next', 'play', 'pause', 'speed', 'motion-note', 'step', 'drawing',
-    'source-note', 'source-listing', 'so-far']
+    'source-note', 'calls-made', 'source-listing', 'so-far', 'yours', 'yours-file', 'comparison']
     .map((id) => [id.replace(/-(.)/g, (_, letter) => letter.toUpperCase()), document.getElementById(id)]),
 );
 const boxSource = page.source.textContent;
@@ -89,22 +90,40 @@ function linkWithout(size) {
     + 'without it.' };
 }
 
-// The page's address that carries the bytes.
-function linkFor(bytes) {
+// The page's address that carries the input's bytes, and the learner's
+// output where both together are short enough for a link; or a note that
+// says why the output is left out.
+function linkFor(bytes, yours) {
   const url = new URL(window.location.href);
   url.hash = linkPrefix + encodeBytes(bytes);
+  if (yours.length === 0) {
+    return { link: url.href, note: '' };
+  }
+  if (bytes.length + yours.length > longestInputInALink) {
+    return { link: url.href, note: `Your output, ${byteCount(yours.length)}, is left out of the link: with it, `
+      + `the link would carry more than ${byteCount(longestInputInALink)}.` };
+  }
+  url.hash += outputInALink + encodeBytes(yours);
   return { link: url.href, note: '' };
 }
 
-// The link of an input, unless it is too long for one; a file is read for
-// it only when it is short enough.
+// The bytes of a file, or none where it is too long for a link.
+async function bytesForALink(file) {
+  return file.size > longestInputInALink ? null : new Uint8Array(await file.arrayBuffer());
+}
+
+// The link of an input, unless it is too long for one, with the learner's
+// output where it fits; a file is read for it only when it is short enough.
 async function linkOf(input) {
-  if (input.kind === 'file') {
-    return input.file.size > longestInputInALink ? linkWithout(input.file.size)
-      : linkFor(new Uint8Array(await input.file.arrayBuffer()));
+  const bytes = input.kind === 'file' ? await bytesForALink(input.file) : bytesOf(input);
+  if (!bytes) {
+    return linkWithout(input.file.size);
   }
-  const bytes = bytesOf(input);
-  return bytes.length > longestInputInALink ? linkWithout(bytes.length) : linkFor(bytes);
+  if (bytes.length > longestInputInALink) {
+    return linkWithout(bytes.length);
+  }
+  const yours = yoursChosen.kind === 'file' ? await bytesForALink(yoursChosen.file) : yoursBytes();
+  return linkFor(bytes, yours ?? { length: yoursChosen.file.size });
 }
 
 let addressOf = null; // the input whose link the address is to carry, the last one run
@@ -130,10 +149,15 @@ async function copyLink() {
   }
 }
 
-// An address changed to carry another input runs it.
+// An address changed to carry another input runs it, and checks the
+// output it carries against the run.
 function followTheAddress() {
   if (window.location.hash.startsWith(linkPrefix)) {
-    chooseTheLink(decodeBytes(window.location.hash.slice(linkPrefix.length)));
+    const [input, yours] = window.location.hash.slice(linkPrefix.length).split(outputInALink);
+    chooseTheLink(decodeBytes(input));
+    if (yours !== undefined) {
+      chooseYoursOfTheLink(decodeBytes(yours));
+    }
     runAndShow();
   }
 }
@@ -258,11 +282,14 @@ function finished(run, data) {
     ? 'The run ended with exit status 0.'
     : `The run failed, with exit status ${result.status}: ${result.stderr.trim()}`;
   showResults(result.stdout, result.stderr, String(result.status), outcome);
+  result.stdoutBytes = data.stdout;
   try {
     showSteps(result, stepsOf(data.records));
   } catch (error) {
     clearSteps(`The steps of this run could not be drawn: ${error.message}`);
   }
+  checked = result;
+  checkYours();
   bringTheStepIntoView();
 }
 
@@ -348,6 +375,91 @@ function stop() {
     `The run was stopped, having read ${run.read.toLocaleString('en')} of ${byteCount(run.total)}.`);
 }
 
+// --- Your program's output ---------------------------------------------------
+
+// What is checked against the run: the text box, a file, or the bytes of a link.
+let yoursChosen = { kind: 'box' };
+let checked = null; // the run it is checked against, with its standard output as bytes
+
+// The bytes of the box or a link; a file's are read where they are needed.
+function yoursBytes() {
+  return yoursChosen.kind === 'link' ? yoursChosen.bytes : new TextEncoder().encode(page.yours.value);
+}
+
+// The output is checked again, and the address made to carry it.
+function yoursChanged() {
+  checkYours();
+  if (addressOf) {
+    keepInTheAddress(addressOf);
+  }
+}
+
+function chooseYoursInTheBox() {
+  yoursChosen = { kind: 'box' };
+  page.yoursFile.value = '';
+  yoursChanged();
+}
+
+function chooseYoursFile(file) {
+  yoursChosen = { kind: 'file', file };
+  yoursChanged();
+}
+
+function chooseYoursOfTheLink(bytes) {
+  yoursChosen = { kind: 'link', bytes };
+  page.yours.value = new TextDecoder().decode(bytes);
+  page.yoursFile.value = '';
+}
+
+// The difference found, with both lines, and a button that opens the step
+// that wrote the run's line, where there is one.
+function drawDifference(difference) {
+  const parts = [element('p', 'differs', `Not the same: ${difference.words}.`)];
+  const lines = element('dl', 'lines-compared');
+  for (const [whose, line] of [['The run\'s', difference.expected], ['Your', difference.yours]]) {
+    const shownAs = element('dd');
+    shownAs.append(line ? element('code', '', shownLine(line)) : 'none');
+    lines.append(element('dt', '', `${whose} line ${difference.line}`), shownAs);
+  }
+  parts.push(lines);
+  const writer = difference.expected && shown ? stepWriting(shown.steps, difference.expected.start) : -1;
+  if (writer >= 0) {
+    const open = element('button', 'quiet', `Open the step that wrote line ${difference.line}: `
+      + `${shown.steps[writer].name}`);
+    open.type = 'button';
+    open.addEventListener('click', () => {
+      goTo(writer);
+      bringTheStepIntoView();
+    });
+    parts.push(open);
+  }
+  return parts;
+}
+
+// The learner's output against the run's, once there is output to check.
+function drawComparison(yours) {
+  if (yours.length === 0 && yoursChosen.kind !== 'file') {
+    return [];
+  }
+  if (!checked) {
+    return [element('p', '', 'Run the program to check your output against its standard output.')];
+  }
+  const difference = firstDifference(checked.stdoutBytes, yours);
+  return difference ? drawDifference(difference)
+    : [element('p', 'same', 'The same: your output is the run\'s standard output, byte for byte.')];
+}
+
+let checking = null; // the latest check: one asked before it that ends after it is not shown
+
+async function checkYours() {
+  const asked = {};
+  checking = asked;
+  const yours = yoursChosen.kind === 'file' ? new Uint8Array(await yoursChosen.file.arrayBuffer()) : yoursBytes();
+  if (checking === asked) {
+    page.comparison.replaceChildren(...drawComparison(yours));
+  }
+}
+
 // --- Steps -------------------------------------------------------------------
 
 let shown = null; // the run whose steps are drawn, and the step in view
@@ -364,10 +476,13 @@ function setOff(button, off) {
 function clearSteps(words) {
   stopPlaying();
   shown = null;
+  checked = null;
+  checkYours();
   page.items.replaceChildren();
   page.drawing.replaceChildren();
   page.soFar.replaceChildren();
   page.sourceNote.textContent = '';
+  page.callsMade.replaceChildren();
   page.sourceListing.replaceChildren();
   page.step.textContent = words;
   for (const button of [page.previous, page.next, page.play]) {
@@ -387,9 +502,9 @@ function showSteps(run, { steps, items: names }) {
     button.type = 'button';
     button.textContent = itemLabel(steps[item], name);
     setOff(button, item >= steps.length);
-    button.addEventListener('click', () => {
+    button.addEventListener('click', (event) => {
       if (!isOff(button)) {
-        goTo(item);
+        goTo(item, byPointer(event));
       }
     });
     const entry = document.createElement('li');
@@ -401,11 +516,15 @@ function showSteps(run, { steps, items: names }) {
 }
 
 // Draws the step: every change to the page first, and only then what reads
-// its layout, so that the browser lays the page out once for it.
-function showStep() {
+// its layout, so that the browser lays the page out once for it. Moving,
+// the change is shown as it happens, unless the system asks for less motion.
+function showStep(moving = false) {
   const { run, steps, index } = shown;
   const step = steps[index];
   const isLast = index === steps.length - 1;
+  const animated = moving && !reducedMotion.matches;
+  page.drawing.classList.toggle('moving', animated);
+  page.soFar.classList.toggle('moving', animated);
   page.step.textContent = wordsFor(step, isLast, run);
   page.drawing.replaceChildren(drawStep(step));
   page.soFar.replaceChildren(...drawLinesSoFar(step));
@@ -442,18 +561,45 @@ function keepInView(button) {
   page.items.scrollLeft = Math.min(left, Math.max(page.items.scrollLeft, right - page.items.clientWidth));
 }
 
-// The function that gave the step's value, with the lines the step ran
-// marked: at once where the listing has been had, and once it is otherwise.
+// The operations whose calls are open: each stays open from step to step.
+const openCalls = new Set();
+
+// The calls the step made, in order, each of which opens to show inside it.
+function drawCallsMade(calls) {
+  return calls.map((call) => {
+    const inside = drawInside(call);
+    inside.open = openCalls.has(call.name);
+    inside.addEventListener('toggle', () => {
+      if (inside.open) {
+        openCalls.add(call.name);
+      } else {
+        openCalls.delete(call.name);
+      }
+    });
+    const entry = element('li');
+    entry.append(inside);
+    return entry;
+  });
+}
+
+// The function that gave the step's value, with the lines of the calls the
+// step made marked, and those calls: at once where the source has been
+// had, and once it is otherwise.
 function showSource(step) {
+  const names = step.calls.map((call) => call.name);
   page.sourceNote.textContent = callsInWords(step.calls);
-  if (sourceHad) {
-    page.sourceListing.replaceChildren(...drawSource(sourceHad, step.calls));
+  const draw = () => {
+    page.callsMade.replaceChildren(...drawCallsMade(step.calls));
+    page.sourceListing.replaceChildren(...drawSource(programListing(), names));
+  };
+  if (sourcesAreHad()) {
+    draw();
     return;
   }
-  sourceListing()
-    .then((listing) => {
+  sources()
+    .then(() => {
       if (shown?.steps[shown.index] === step) {
-        page.sourceListing.replaceChildren(...drawSource(listing, step.calls));
+        draw();
       }
     })
     .catch((error) => {
@@ -470,18 +616,24 @@ function bringTheStepIntoView() {
   }
 }
 
-function goTo(index) {
+// A click of a pointer, not of a key: a key steps at once.
+function byPointer(click) {
+  return click.detail > 0;
+}
+
+// Goes to the step; moving, where a click or Play asked for it.
+function goTo(index, moving = false) {
   if (!shown || index < 0 || index >= shown.steps.length || index === shown.index) {
     return;
   }
   shown.index = index;
-  showStep();
+  showStep(moving);
   bringTheStepIntoView();
 }
 
-function step(by) {
+function step(by, moving = false) {
   if (shown) {
-    goTo(shown.index + by);
+    goTo(shown.index + by, moving);
   }
 }
 
@@ -499,7 +651,7 @@ function stopPlaying() {
 // so that a speed chosen during Play holds from the next step.
 function playOn() {
   playing = window.setTimeout(() => {
-    step(1);
+    step(1, true);
     if (playing !== null) {
       playOn();
     }
@@ -563,8 +715,10 @@ function wire() {
     page.stdout.focus({ preventScroll: true });
   });
   page.copyLink.addEventListener('click', copyLink);
-  page.previous.addEventListener('click', () => !isOff(page.previous) && step(-1));
-  page.next.addEventListener('click', () => !isOff(page.next) && step(1));
+  page.previous.addEventListener('click', (event) => !isOff(page.previous) && step(-1, byPointer(event)));
+  page.next.addEventListener('click', (event) => !isOff(page.next) && step(1, byPointer(event)));
+  page.yours.addEventListener('input', chooseYoursInTheBox);
+  page.yoursFile.addEventListener('change', () => page.yoursFile.files[0] && chooseYoursFile(page.yoursFile.files[0]));
   page.play.addEventListener('click', play);
   page.pause.addEventListener('click', stopPlaying);
   document.addEventListener('keydown', stepsByKey);
@@ -590,7 +744,7 @@ async function start() {
   wire();
   wireTheClassByHand();
   makeReady();
-  sourceListing().catch(() => {}); // had ahead, for the first run's steps; a step asks again where it failed
+  sources().catch(() => {}); // had ahead, for the first run's steps; a step asks again where it failed
   clearSteps('Run the program to step through it.');
   page.run.disabled = false;
   followTheAddress();

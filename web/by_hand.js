@@ -1,7 +1,8 @@
 // The class by hand: one StackArray of the page's WebAssembly module, made
 // and called an operation at a time from the buttons. The module does
-// every operation and reads every value as the program reads one; this
-// script only puts what the class gave into words and draws the stack.
+// every operation, gives the record of each call, and reads every value as
+// the program reads one; this script only puts what the record says into
+// words, opens the call, and draws the stack.
 'use strict';
 
 const hand = Object.fromEntries(
@@ -44,66 +45,73 @@ function plural(count, one, many) {
   return count === 1 ? `1 ${one}` : `${count} ${many}`;
 }
 
-// Each operation: calls the class, and says in one sentence what it gave.
+// What each call gave, in one sentence, from its record alone.
 const operations = {
-  push(instance, value) {
-    const before = instance.stackGetSize();
-    instance.stackPush(value);
-    return instance.stackGetSize() > before
-      ? `push(${value}) stored ${value} on top.`
-      : `push(${value}) dropped ${value}, silently: the stack is full, and is as it was.`;
+  push(call) {
+    return call.cell === undefined
+      ? `push(${call.argument}) dropped ${call.argument}, silently: isFull() was ${call.before.full} before the `
+        + 'push, and the stack is as it was.'
+      : `push(${call.argument}) stored ${call.argument} on top, in cell [${call.cell}].`;
   },
-  pop(instance) {
-    const before = instance.stackState();
-    instance.stackPop();
-    return instance.stackGetSize() < before.size
-      ? `pop() dropped the top value, ${before.cells.at(-1)}, and gave nothing back.`
-      : 'pop() did nothing: the stack is empty.';
+  pop(call) {
+    return call.after.size < call.before.size
+      ? `pop() dropped the top value, ${call.before.top}, and gave nothing back.`
+      : `pop() did nothing: isEmpty() was ${call.before.empty} before it.`;
   },
-  top(instance) {
-    const top = instance.stackTop();
-    if (instance.stackIsEmpty()) {
-      return `top() gave ${top}: the stack is empty, and ${top} is the class's emptyTop, which a stored `
-        + `${instance.emptyTop} cannot be told from.`;
+  top(call, instance) {
+    if (call.before.empty) {
+      return `top() gave ${call.returned}: the stack is empty, and ${call.returned} is the class's emptyTop, which `
+        + `a stored ${call.returned} cannot be told from.`;
     }
-    return top === instance.emptyTop
-      ? `top() gave ${top}, which is stored, and is the class's emptyTop too: only isEmpty() tells them apart.`
-      : `top() gave ${top}.`;
+    return call.returned === instance.emptyTop
+      ? `top() gave ${call.returned}, which is stored, and is the class's emptyTop too: only isEmpty() tells them `
+        + 'apart.'
+      : `top() gave ${call.returned}.`;
   },
-  clear(instance) {
-    instance.stackClear();
-    return `clear() emptied the stack at once: getSize() gives ${instance.stackGetSize()}, and the cells keep `
-      + 'what they held until a push writes over them.';
+  clear(call) {
+    return call.before.size === 0
+      ? 'clear() left the stack empty: getSize() gave 0 before it and gives 0 now.'
+      : `clear() emptied the stack at once: getSize() gave ${call.before.size} before it and gives `
+        + `${call.after.size} now.`;
   },
-  print(instance) {
-    const lines = instance.stackPrint();
-    const count = lines.split('\n').length - 1;
-    return { words: `print() wrote ${plural(count, 'line', 'lines')}${count > 1 ? ', bottom first' : ''}:`, lines };
+  print(call) {
+    const count = lineCount(call.printed);
+    return { words: `print() wrote ${plural(count, 'line', 'lines')}${count > 1 ? ', bottom first' : ''}:`,
+      lines: call.printed };
   },
-  isFull: (instance) => `isFull() gave ${instance.stackIsFull()}.`,
-  isEmpty: (instance) => `isEmpty() gave ${instance.stackIsEmpty()}.`,
-  getSize: (instance) => `getSize() gave ${instance.stackGetSize()}.`,
+  isFull: (call) => `isFull() gave ${call.returned}.`,
+  isEmpty: (call) => `isEmpty() gave ${call.returned}.`,
+  getSize: (call) => `getSize() gave ${call.returned}.`,
 };
 
-function answerWith(said, call) {
+const calling = { push: 'stackPush', pop: 'stackPop', top: 'stackTop', clear: 'stackClear', print: 'stackPrint',
+  isFull: 'stackIsFull', isEmpty: 'stackIsEmpty', getSize: 'stackGetSize' };
+
+// The answer, and the call listed once with what the answer says of it
+// after; a call made has its inside beside the answer and in the list.
+function answerWith(said, call, made) {
   const { words, lines } = typeof said === 'string' ? { words: said } : said;
   const answer = [words];
   if (lines !== undefined) {
     answer.push(element('pre', 'printed', lines));
   }
-  hand.answer.replaceChildren(...answer);
+  const inside = () => (made ? [drawInside(made, 'Inside the call')] : []);
+  hand.answer.replaceChildren(...answer, ...inside());
   if (call) {
-    // The call once, and what the answer says of it after.
     const entry = element('li');
-    const said = words.startsWith(call) ? words.slice(call.length) : ` ${words}`;
-    entry.append(element('code', 'call', call), said, ...answer.slice(1).map((part) => part.cloneNode(true)));
+    const rest = words.startsWith(call) ? words.slice(call.length) : ` ${words}`;
+    entry.append(element('code', 'call', call), rest, ...answer.slice(1).map((part) => part.cloneNode(true)),
+      ...inside());
     hand.calls.append(entry);
   }
 }
 
-function drawHandStack(instance) {
+// The stack, with the cell a call wrote marked, and shown arriving where
+// motion is welcome.
+function drawHandStack(instance, made) {
   const state = instance.stackState();
-  hand.handDrawing.replaceChildren(...(state ? [drawStack('The stack', state)] : []));
+  hand.handDrawing.classList.toggle('moving', made !== undefined && !reducedMotion.matches);
+  hand.handDrawing.replaceChildren(...(state ? [drawStack('The stack', state, [], made?.cell)] : []));
   for (const button of hand.operations.querySelectorAll('button')) {
     button.setAttribute('aria-disabled', String(!state));
   }
@@ -126,7 +134,7 @@ async function makeTheStack() {
     } else if (refused) {
       answerWith(`${call} threw ${refused}: the page's memory cannot hold ${capacity.value} cells. There is `
         + 'no stack, and the page goes on.', call);
-    } else if (instance.stackIsFull() && instance.stackIsEmpty()) {
+    } else if (instance.stackState().full && instance.stackState().empty) {
       answerWith(`${call} made a stack of capacity ${capacity.value}, which is full and empty at once.`, call);
     } else {
       answerWith(`${call} made an empty stack of capacity ${capacity.value}.`, call);
@@ -144,7 +152,7 @@ async function callOperation(name) {
     return;
   }
   let call = `${name}()`;
-  let said;
+  let made;
   if (name === 'push') {
     const value = valueOf(instance, hand.handValue, 'a value');
     if (value.refused) {
@@ -152,12 +160,12 @@ async function callOperation(name) {
       return;
     }
     call = `push(${value.value})`;
-    said = operations.push(instance, value.value);
+    made = instance.stackPush(value.value);
   } else {
-    said = operations[name](instance);
+    made = instance[calling[name]]();
   }
-  answerWith(said, call);
-  drawHandStack(instance);
+  answerWith(operations[name](made, instance), call, made);
+  drawHandStack(instance, made);
 }
 
 function wireTheClassByHand() {

@@ -19,8 +19,9 @@ function element(tag, className, text) {
 }
 
 // One drawing of the stack: its cells bottom first, the top marked, a
-// caption of what its interface says, and notes of what the step did there.
-function drawStack(title, state, notes = []) {
+// caption of what its interface says, notes of what the step did there,
+// and the cell a push wrote, where one did.
+function drawStack(title, state, notes = [], written = undefined) {
   const { capacity } = state;
   const figure = element('figure', state.full ? 'stack full-stack' : 'stack');
   Object.assign(figure.dataset, { size: state.size, top: state.top, full: state.full, empty: state.empty });
@@ -32,7 +33,7 @@ function drawStack(title, state, notes = []) {
   cells.setAttribute('aria-label', `Cells, bottom first, of ${capacity}`);
   state.cells.forEach((value, index) => {
     const isTop = index === state.cells.length - 1;
-    const cell = element('li', isTop ? 'used top' : 'used');
+    const cell = element('li', `used${isTop ? ' top' : ''}${index === written ? ' written' : ''}`);
     cell.dataset.value = value;
     cell.append(element('span', 'index', `[${index}]`), element('span', 'value', value));
     if (isTop) {
@@ -59,7 +60,7 @@ function drawStack(title, state, notes = []) {
   return figure;
 }
 
-// The stacks a step passed through, in order.
+// The stacks a step passed through, in order, each as a call left it.
 function drawStep(step) {
   const panels = element('div', 'panels');
   if (step.outcome === 'made') {
@@ -71,10 +72,13 @@ function drawStep(step) {
     }
     panels.append(drawStack('As the value arrives', step.before, arriving));
     if (step.emptied) {
-      panels.append(drawStack('Written out and emptied', step.emptied));
+      const emptied = drawStack('Written out and emptied', step.emptied);
+      emptied.classList.add('emptied');
+      panels.append(emptied);
     }
     const dropped = step.outcome === 'dropped' ? [['dropped', `${step.value} is dropped: the stack is full.`]] : [];
-    panels.append(drawStack('After', step.after, dropped));
+    const push = step.calls.find((call) => call.name === 'push');
+    panels.append(drawStack('After', step.after, dropped, push.cell));
   } else if (step.before) {
     panels.append(drawStack('The stack as it was', step.before));
   }

@@ -1,52 +1,76 @@
-// The function that gives the stack each value, as the program's source has
-// it, copied into the site at every build, with the lines that a step ran
-// marked: those of the class's operations that the step's record says the
-// program called.
+// The program's own source as the page shows it, copied into the site at
+// every build: the function that gives the stack each value, with the
+// lines of the calls a step made marked, and each member function of the
+// class, which a call opens.
 'use strict';
 
-const sourceFile = 'feed_value.hpp';
-const sourceFunction = 'inline bool feedValue(';
+const programFile = 'feed_value.hpp';
+const classFile = 'stack_array.hpp';
 
-// The function, with the comment above it, and the number of its first line
-// in the file.
-function functionOf(text) {
+// A function of the file, found by its name where it is declared, a
+// template or not: with the comment above it, through the line that ends
+// it, and the number of its first line in the file.
+function functionOf(text, file, name) {
   const lines = text.split('\n');
-  const start = lines.findIndex((line) => line.startsWith(sourceFunction));
+  const declaration = new RegExp(`^\\s*(template <[^>]*> )?(\\[\\[nodiscard\\]\\] )?[\\w:]+ ${name}\\(`);
+  const start = lines.findIndex((line) => declaration.test(line));
   if (start < 0) {
-    throw new Error(`${sourceFile} has no ${sourceFunction}`);
+    throw new Error(`${file} has no function ${name}`);
   }
   let first = start;
-  while (first > 0 && lines[first - 1].startsWith('//')) {
+  while (first > 0 && /^\s*\/\//.test(lines[first - 1])) {
     first -= 1;
   }
-  return { firstLine: first + 1, lines: lines.slice(first, lines.indexOf('}', start) + 1) };
+  const closing = `${lines[start].match(/^\s*/)[0]}}`;
+  const last = lines[start].trimEnd().endsWith('}') ? start
+    : lines.findIndex((line, index) => index > start && line === closing);
+  return { file, firstLine: first + 1, lines: lines.slice(first, last + 1) };
 }
 
-let source = null; // the promise of the function's lines
-let sourceHad = null; // the lines, once had, for a step to draw at once
+const sourcesAsked = new Map(); // each file's promise of its text
+const sourcesHad = new Map(); // each file's text, once had, for a step to draw at once
 
-function sourceListing() {
-  source ??= fetch(sourceFile)
-    .then((response) => {
-      if (!response.ok) {
-        throw new Error(`${sourceFile}: ${response.status} ${response.statusText}`);
-      }
-      return response.text();
-    })
-    .then((text) => {
-      sourceHad = functionOf(text);
-      return sourceHad;
-    })
-    .catch((error) => {
-      source = null;
-      throw error;
-    });
-  return source;
+function sourceOf(file) {
+  if (!sourcesAsked.has(file)) {
+    sourcesAsked.set(file, fetch(file)
+      .then((response) => {
+        if (!response.ok) {
+          throw new Error(`${file}: ${response.status} ${response.statusText}`);
+        }
+        return response.text();
+      })
+      .then((text) => {
+        sourcesHad.set(file, text);
+        return text;
+      })
+      .catch((error) => {
+        sourcesAsked.delete(file);
+        throw error;
+      }));
+  }
+  return sourcesAsked.get(file);
+}
+
+// Both files, had ahead of the steps and the class by hand that show them.
+function sources() {
+  return Promise.all([sourceOf(programFile), sourceOf(classFile)]);
+}
+
+function sourcesAreHad() {
+  return sourcesHad.has(programFile) && sourcesHad.has(classFile);
+}
+
+function programListing() {
+  return functionOf(sourcesHad.get(programFile), programFile, 'feedValue');
+}
+
+function memberListing(name) {
+  return functionOf(sourcesHad.get(classFile), classFile, name);
 }
 
 // The listing's lines, each numbered as in the file, those that call one of
 // the operations named in calls marked.
-function drawSource(listing, calls) {
+function drawSource(listing, calls = []) {
   const nodes = [];
   listing.lines.forEach((text, index) => {
     const ran = calls.some((call) => text.includes(`stack.${call}(`));
@@ -61,5 +85,6 @@ function drawSource(listing, calls) {
 function callsInWords(calls) {
   return calls.length === 0
     ? 'No line of it ran at this step: the program calls it only for a value it has read.'
-    : `Marked, the lines of the calls this step made: ${calls.map((call) => `${call}()`).join(', ')}.`;
+    : `Marked, the lines of the calls this step made: ${calls.map((call) => `${call.name}()`).join(', ')}. `
+      + insideInWords;
 }

@@ -4,17 +4,20 @@
 'use strict';
 
 // Every step of the run, each with the lines written before it and those it
-// wrote, and the names of all the items, from the program's records.
+// wrote, and where in standard output its bytes are, and the names of all
+// the items, from the program's records.
 function stepsOf(records) {
   const decoder = new TextDecoder();
   const steps = [];
   let end = null;
   let soFar = '';
+  let writtenFrom = 0;
   for (const record of records) {
     if (record.kind === 'item') {
       const written = decoder.decode(record.written, { stream: true });
-      steps.push({ ...record, written, linesBefore: soFar });
+      steps.push({ ...record, written, linesBefore: soFar, writtenFrom, writtenBytes: record.written.length });
       soFar += written;
+      writtenFrom += record.written.length;
     } else if (record.kind === 'end') {
       end = record;
     } else {
@@ -25,6 +28,11 @@ function stepsOf(records) {
     throw new Error('the program made no record of its end');
   }
   return { steps, items: end.items };
+}
+
+// The step that wrote the byte of standard output at the offset, or -1.
+function stepWriting(steps, offset) {
+  return steps.findIndex((step) => offset >= step.writtenFrom && offset < step.writtenFrom + step.writtenBytes);
 }
 
 function byteCount(count) {

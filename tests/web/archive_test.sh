@@ -21,8 +21,9 @@ pack_reproducibly "$cpack_command" "$build_dir/CPackConfig.cmake" "$out" "$name.
 archive=$packed
 
 contents=$(zipinfo -1 "$archive")
-expected=$(printf "$name/%s\n" "" LICENSE README.txt app.js by_hand.js drawing.js feed_value.hpp index.html \
-    program.js run_worker.js source.js stack-array.js stack-array.wasm steps.js style.css)
+expected=$(printf "$name/%s\n" "" LICENSE README.txt app.js by_hand.js compare.js drawing.js feed_value.hpp \
+    index.html inside.js program.js run_worker.js source.js stack-array.js stack-array.wasm stack_array.hpp steps.js \
+    style.css)
 if [[ "$contents" != "$expected" ]]; then
     printf 'the archive holds:\n%s\ninstead of:\n%s\n' "$contents" "$expected"
     exit 1

@@ -60,6 +60,10 @@ EMPTY_TOP = re.search(r"static constexpr std::int32_t emptyTop = (-?\d+);", CLAS
 
 VALUE_RANGE = "a whole number from -2147483648 to 2147483647"
 
+# What a step says of its calls, each of which opens.
+INSIDE = ("Open a call to see the class's own code for it, beside what the class's interface gave just before and "
+          "just after the call, marked where the call changed it.")
+
 # The class by hand, a row a case: the capacity typed, the calls made after
 # the stack is made (an operation, and the value typed for push), and then
 # the answer, the cells drawn (None where there is no stack) and the calls
@@ -69,7 +73,7 @@ BY_HAND = [
     ("capacity_0_makes_a_stack_full_and_empty_at_once", "0", [],
      "StackArray(0) made a stack of capacity 0, which is full and empty at once.", []),
     ("capacity_0_drops_every_value", "0", [("push", "4")],
-     "push(4) dropped 4, silently: the stack is full, and is as it was.", []),
+     "push(4) dropped 4, silently: isFull() was true before the push, and the stack is as it was.", []),
     ("a_negative_capacity_is_refused_as_the_class_refuses_it", "-1", [],
      "StackArray(-1) threw std::bad_array_new_length: the class refuses a negative capacity, and one whose cells "
      "would take more bytes than this machine can count. There is no stack.", None),
@@ -79,9 +83,10 @@ BY_HAND = [
     ("a_capacity_out_of_range_is_refused_before_any_call", "2147483648", [],
      f"2147483648 is out of range for a capacity, which is {VALUE_RANGE}.", None),
     ("a_capacity_is_read_as_typed_too", "3abc", [], f'"3abc" is not an integer: a capacity is {VALUE_RANGE}.', None),
-    ("push_stores_on_top", "2", [("push", "-7"), ("push", "8")], "push(8) stored 8 on top.", ["-7", "8"]),
+    ("push_stores_on_top", "2", [("push", "-7"), ("push", "8")], "push(8) stored 8 on top, in cell [1].",
+     ["-7", "8"]),
     ("push_on_a_full_stack_drops_the_value", "1", [("push", "5"), ("push", "6")],
-     "push(6) dropped 6, silently: the stack is full, and is as it was.", ["5"]),
+     "push(6) dropped 6, silently: isFull() was true before the push, and the stack is as it was.", ["5"]),
     ("a_value_out_of_range_is_refused_before_any_call", "2", [("push", "-2147483649")],
      f"-2147483649 is out of range for a value, which is {VALUE_RANGE}.", []),
     ("a_value_not_an_integer_is_refused_before_any_call", "2", [("push", "1.5")],
@@ -95,7 +100,8 @@ BY_HAND = [
      []),
     ("pop_drops_the_top", "2", [("push", "5"), ("push", "6"), ("pop", None)],
      "pop() dropped the top value, 6, and gave nothing back.", ["5"]),
-    ("pop_on_an_empty_stack_does_nothing", "2", [("pop", None)], "pop() did nothing: the stack is empty.", []),
+    ("pop_on_an_empty_stack_does_nothing", "2", [("pop", None)], "pop() did nothing: isEmpty() was true before it.",
+     []),
     ("top_gives_the_newest", "2", [("push", "5"), ("push", "6"), ("top", None)], "top() gave 6.", ["5", "6"]),
     ("top_on_an_empty_stack_gives_the_class_empty_top", "2", [("top", None)],
      f"top() gave {EMPTY_TOP}: the stack is empty, and {EMPTY_TOP} is the class's emptyTop, which a stored "
@@ -107,8 +113,9 @@ BY_HAND = [
      "print() wrote 2 lines, bottom first:\nStack [ 0 ]= 7\nStack [ 1 ]= -8", ["7", "-8"]),
     ("print_of_an_empty_stack", "3", [("print", None)], "print() wrote 1 line:\nThe Stack is empty", []),
     ("clear_empties_the_stack_at_once", "3", [("push", "1"), ("push", "2"), ("clear", None)],
-     "clear() emptied the stack at once: getSize() gives 0, and the cells keep what they held until a push "
-     "writes over them.", []),
+     "clear() emptied the stack at once: getSize() gave 2 before it and gives 0 now.", []),
+    ("clear_of_an_empty_stack_leaves_it_empty", "0", [("clear", None)],
+     "clear() left the stack empty: getSize() gave 0 before it and gives 0 now.", []),
     ("is_full_is_empty_and_get_size_give_what_the_class_gives", "1", [("isFull", None), ("push", "3"),
                                                                       ("isFull", None)],
      "isFull() gave true.", ["3"]),
@@ -924,7 +931,7 @@ class Page(unittest.TestCase):
             self.assertEqual(self.focused(), "Run", key)
         self.assertEqual(self.browser.execute_script("return window.keysTaken.splice(0)"), [True] * 6)
         # Where the keys have work of their own, they do it, and step nothing.
-        for element_id in ["input", "input-file", "speed", "stdout", "so-far"]:
+        for element_id in ["input", "input-file", "yours", "yours-file", "speed", "stdout", "so-far"]:
             with self.subTest(element_id):
                 self.browser.execute_script("document.getElementById(arguments[0]).focus()", element_id)
                 for key in [Keys.ARROW_RIGHT, Keys.END]:
@@ -939,8 +946,8 @@ class Page(unittest.TestCase):
         while len(reached) < 30 and (not reached or reached[-1] != "Next value"):
             self.press(Keys.TAB)
             reached.append(self.focused())
-        self.assertEqual(reached, ["Stop", "Copy link", "Standard output", "Standard error", "↑ What the program wrote",
-                                   "capacity: 1"]
+        self.assertEqual(reached, ["Stop", "Copy link", "Standard output", "Standard error", "Your program's output",
+                                   "Your program's output as a file", "↑ What the program wrote", "capacity: 1"]
                          + [f"value {number}: {number + 4}" for number in range(1, 11)]
                          + ["Previous value", "Next value"])
         self.press(Keys.ENTER)
@@ -1129,8 +1136,12 @@ class Page(unittest.TestCase):
         button.click()
 
     def answer(self):
+        """The answer's words, without the call it opens."""
         answer = self.named("status", "Answer")
-        return answer.text
+        text = answer.text
+        for inside in answer.find_elements(By.CSS_SELECTOR, "details"):
+            text = text.removesuffix("\n" + inside.text)
+        return text
 
     def test_the_class_by_hand(self):
         for name, capacity, calls, answer, cells in BY_HAND:
@@ -1152,7 +1163,7 @@ class Page(unittest.TestCase):
                 self.assertIn(f"getSize() = {len(cells)} of {capacity} ·",
                               figures[0].find_element(By.CSS_SELECTOR, ".says").text)
                 # Every call is listed, but a value refused, which made none.
-                listed = [code.text for code in self.browser.find_elements(By.CSS_SELECTOR, "#calls code")]
+                listed = [code.text for code in self.browser.find_elements(By.CSS_SELECTOR, "#calls > li > code")]
                 made = [f"{operation}({value or ''})" for operation, value in calls]
                 if any(refusal in answer for refusal in ["is out of range", "is not an integer"]):
                     made.pop()
@@ -1210,7 +1221,8 @@ class Page(unittest.TestCase):
                 self.assertEqual([line for _, line, marked in self.source_listing() if marked], expected)
                 calls = [re.search(r"stack\.(\w+)\(", line).group(1) + "()" for line in expected]
                 self.assertEqual(self.browser.find_element(By.ID, "source-note").text,
-                                 f"Marked, the lines of the calls this step made: {', '.join(calls)}." if calls else
+                                 f"Marked, the lines of the calls this step made: {', '.join(calls)}. {INSIDE}" if calls
+                                 else
                                  "No line of it ran at this step: the program calls it only for a value it has read.")
         # The listing is the file's function as it is now, line for line.
         file_lines = FEED_VALUE_SOURCE.read_text().split("\n")
@@ -1218,14 +1230,259 @@ class Page(unittest.TestCase):
         numbers = [number for number, _, _ in listing]
         self.assertEqual(numbers, list(range(numbers[0], numbers[0] + len(numbers))))
         self.assertEqual([line for _, line, _ in listing], file_lines[numbers[0] - 1:numbers[-1]])
-        self.assertIn("inline bool feedValue(StackArray& stack, std::int32_t value) {", file_lines[numbers[0] - 1:])
+        self.assertIn("template <class Stack> bool feedValue(Stack& stack, std::int32_t value) {",
+                      file_lines[numbers[0] - 1:])
         self.assertEqual(listing[-1][1], "}")
         Path(SCREENSHOTS).mkdir(parents=True, exist_ok=True)
         self.browser.find_element(By.ID, "steps").screenshot(str(Path(SCREENSHOTS) / "source_at_a_full_stack.png"))
 
+    def calls_made(self):
+        """The calls the step lists, in order, each as its summary says it."""
+        return [summary.text for summary in self.browser.find_elements(By.CSS_SELECTOR, "#calls-made summary")]
+
+    def open_inside(self, inside):
+        """Opens a call, and gives what it shows: the code's lines, numbered, and the table of what it did."""
+        if not inside.get_attribute("open"):
+            inside.find_element(By.CSS_SELECTOR, "summary").click()
+        self.wait_until(lambda browser: inside.find_elements(By.CSS_SELECTOR, ".member-code .line"))
+        code = self.browser.execute_script("""
+            return [...arguments[0].querySelectorAll('.member-code .line')].map(
+              (line) => [Number(line.dataset.line), line.lastChild.textContent.slice(1)]);
+        """, inside)
+        states = [[cell.text + ("*" if cell.find_elements(By.CSS_SELECTOR, "mark") else "")
+                   for cell in row.find_elements(By.CSS_SELECTOR, "th, td")]
+                  for row in inside.find_elements(By.CSS_SELECTOR, ".call-states tr")[1:]]
+        said = [part.text for part in inside.find_elements(By.CSS_SELECTOR, ".what-it-did p, .what-it-did pre")]
+        return code, states, said
+
+    def expect_the_members_code(self, name, code):
+        """The code is the header's member function of the name, line for line, and no other."""
+        header = CLASS_HEADER.read_text().split("\n")
+        numbers = [number for number, _ in code]
+        self.assertEqual(numbers, list(range(numbers[0], numbers[0] + len(numbers))), name)
+        self.assertEqual([text for _, text in code], header[numbers[0] - 1:numbers[-1]], name)
+        declared = [re.search(r"^\s*(?:\[\[nodiscard\]\] )?[\w:]+ (\w+)\(", text) for _, text in code]
+        self.assertEqual([found.group(1) for found in declared if found], [name])
+        self.assertTrue(code[-1][1].rstrip().endswith("}"), name)
+
+    def test_each_call_of_a_step_opens_the_class_code_beside_what_it_did(self):
+        # Each row: the input, the step, then each call as listed, and the
+        # states before and after it (a * marks a change), and what it says.
+        cases = [
+            ("a_plain_push", "2 1 2 3 4 5 6 7 8 9 10", "value 1: 1", [
+                ("isFull", "isFull() gave false", [["getSize()", "0", "0"], ["top()", EMPTY_TOP, EMPTY_TOP],
+                                                   ["isFull()", "false", "false"], ["isEmpty()", "true", "true"]],
+                 ["It gave false."]),
+                ("push", "push(1) stored 1 in cell [0]", [["getSize()", "0", "1*"], ["top()", EMPTY_TOP, "1*"],
+                                                          ["isFull()", "false", "false"],
+                                                          ["isEmpty()", "true", "false*"]],
+                 ["Cell [0] written: 1."])]),
+            ("a_full_stack", "2 1 2 3 4 5 6 7 8 9 10", "value 3: 3", [
+                ("isFull", "isFull() gave true", [["getSize()", "2", "2"], ["top()", "2", "2"],
+                                                  ["isFull()", "true", "true"], ["isEmpty()", "false", "false"]],
+                 ["It gave true."]),
+                ("print", "print() wrote 2 lines", [["getSize()", "2", "2"], ["top()", "2", "2"],
+                                                    ["isFull()", "true", "true"], ["isEmpty()", "false", "false"]],
+                 ["It wrote these lines to standard output:", "Stack [ 0 ]= 1\nStack [ 1 ]= 2"]),
+                ("clear", "clear(): getSize() went from 2 to 0", [["getSize()", "2", "0*"], ["top()", "2", f"{EMPTY_TOP}*"],
+                                                                  ["isFull()", "true", "false*"],
+                                                                  ["isEmpty()", "false", "true*"]], []),
+                ("push", "push(3) stored 3 in cell [0]", [["getSize()", "0", "1*"], ["top()", EMPTY_TOP, "3*"],
+                                                          ["isFull()", "false", "false"],
+                                                          ["isEmpty()", "true", "false*"]],
+                 ["Cell [0] written: 3."])]),
+            ("capacity_0_stores_nothing", "0 1 2 3 4 5 6 7 8 9 10", "value 1: 1", [
+                ("isFull", "isFull() gave true", None, ["It gave true."]),
+                ("print", "print() wrote 1 line", None,
+                 ["It wrote this line to standard output:", "The Stack is empty"]),
+                ("clear", "clear(): getSize() went from 0 to 0", None, []),
+                ("push", "push(1) stored nothing: isFull() was true before the push",
+                 [["getSize()", "0", "0"], ["top()", EMPTY_TOP, EMPTY_TOP], ["isFull()", "true", "true"],
+                  ["isEmpty()", "true", "true"]],
+                 ["No cell written: isFull() was true before the push, and 1 is dropped."])]),
+        ]
+        for case, text, item, calls in cases:
+            with self.subTest(case):
+                self.run_page(text)
+                self.named("button", item).click()
+                self.wait_until(lambda browser: browser.find_elements(By.CSS_SELECTOR, "#calls-made .member-code .line"))
+                self.assertEqual(self.calls_made(), [summary for _, summary, _, _ in calls])
+                for inside, (name, _, states, said) in zip(
+                        self.browser.find_elements(By.CSS_SELECTOR, "#calls-made details"), calls):
+                    code, states_shown, said_shown = self.open_inside(inside)
+                    self.expect_the_members_code(name, code)
+                    if states is not None:
+                        self.assertEqual(states_shown, states, name)
+                    self.assertEqual(said_shown, said, name)
+                Path(SCREENSHOTS).mkdir(parents=True, exist_ok=True)
+                # A push, and a print, each opened alone.
+                for shot in ["push", "print"]:
+                    for inside in self.browser.find_elements(By.CSS_SELECTOR, "#calls-made details"):
+                        self.browser.execute_script("arguments[0].open = arguments[1]", inside,
+                                                    inside.get_attribute("data-call") == shot)
+                    for inside in self.browser.find_elements(By.CSS_SELECTOR, f"#calls-made [data-call='{shot}']"):
+                        self.browser.execute_script("arguments[0].scrollIntoView()", inside)
+                        inside.screenshot(str(Path(SCREENSHOTS) / f"inside_{case}_{shot}.png"))
+                for inside in self.browser.find_elements(By.CSS_SELECTOR, "#calls-made details"):
+                    self.browser.execute_script("arguments[0].open = true", inside)
+                # A call opened stays open at the next step that makes it.
+                self.named("button", "Next value").send_keys(Keys.ENTER)
+                self.assertTrue(all(inside.get_attribute("open") for inside in
+                                    self.browser.find_elements(By.CSS_SELECTOR, "#calls-made details")))
+                for inside in self.browser.find_elements(By.CSS_SELECTOR, "#calls-made details"):
+                    inside.find_element(By.CSS_SELECTOR, "summary").click()
+        # The capacity's step made no call.
+        self.named("button", "capacity: 0").click()
+        self.assertEqual(self.calls_made(), [])
+
+    def test_each_call_by_hand_opens_the_class_code_beside_what_it_did(self):
+        self.type_into("hand-capacity", "2")
+        self.named("button", "Make the stack").click()
+        for operation, value, said in [("push", "5", ["Cell [0] written: 5."]), ("top", None, ["It gave 5."]),
+                                       ("isFull", None, ["It gave false."]), ("isEmpty", None, ["It gave false."]),
+                                       ("getSize", None, ["It gave 1."]),
+                                       ("print", None, ["It wrote this line to standard output:", "Stack [ 0 ]= 5"]),
+                                       ("pop", None, []), ("clear", None, [])]:
+            with self.subTest(operation):
+                self.hand_call(operation, value)
+                [inside] = self.named("status", "Answer").find_elements(By.CSS_SELECTOR, "details")
+                self.assertEqual(inside.text, "Inside the call")
+                code, _, said_shown = self.open_inside(inside)
+                self.expect_the_members_code(operation, code)
+                self.assertEqual(said_shown, said)
+                if operation == "push":
+                    Path(SCREENSHOTS).mkdir(parents=True, exist_ok=True)
+                    self.browser.find_element(By.ID, "answer").screenshot(
+                        str(Path(SCREENSHOTS) / "by_hand_push_opened_inside.png"))
+
+    def animations(self):
+        """The animation each part of the step has now, by the style the page gives it."""
+        return self.browser.execute_script("""
+            const named = (selector) => [...document.querySelectorAll(selector)]
+              .map((element) => getComputedStyle(element).animationName).filter((name) => name !== 'none');
+            return { written: named('#drawing .written'), emptied: named('#drawing .emptied .cells'),
+                     lines: named('#so-far .written-now') };
+        """)
+
+    def test_a_change_is_shown_as_it_happens_but_not_to_who_asks_for_less_motion(self):
+        still = {"written": [], "emptied": [], "lines": []}
+        self.run_page("2 1 2 3 4 5 6 7 8 9 10")
+        # Clicked, to a plain push, and then to a full stack, by an item.
+        self.named("button", "Next value").click()
+        self.assertEqual(self.animations(), {"written": ["value-enters"], "emptied": [], "lines": []})
+        self.named("button", "value 3: 3").click()
+        self.assertEqual(self.animations(),
+                         {"written": ["value-enters"], "emptied": ["emptied"], "lines": ["lines-written"]})
+        # A key steps at once: an arrow, and Enter on a button.
+        self.named("button", "value 1: 1").send_keys(Keys.ENTER)
+        self.assertEqual(self.animations(), still)
+        self.press(Keys.ARROW_RIGHT)
+        self.press(Keys.ARROW_RIGHT)
+        self.assertIn("Value 3", self.step_text())
+        self.assertEqual(self.animations(), still)
+        self.named("button", "Next value").send_keys(Keys.ENTER)
+        self.assertIn("Value 4", self.step_text())
+        self.assertEqual(self.animations(), still)
+        # Asked for less motion, a click shows the states alone.
+        self.browser.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                                     {"features": [{"name": "prefers-reduced-motion", "value": "reduce"}]})
+        self.named("button", "Previous value").click()
+        self.assertIn("Value 3", self.step_text())
+        self.assertEqual(self.animations(), still)
+        self.assertEqual([figure["cells"] for figure in self.drawing()], [["1", "2"], [], ["3"]])
+
+    def expect_the_comparison(self, said, lines, opens):
+        comparison = self.browser.find_element(By.ID, "comparison")
+        self.assertEqual(comparison.aria_role, "status")
+        self.wait_until(lambda browser: comparison.find_elements(By.CSS_SELECTOR, "p"))
+        self.assertEqual(comparison.find_element(By.CSS_SELECTOR, "p").text, said)
+        self.assertEqual([shown.text for shown in comparison.find_elements(By.CSS_SELECTOR, "dd")], lines)
+        buttons = comparison.find_elements(By.CSS_SELECTOR, "button")
+        self.assertEqual(len(buttons), 1 if opens else 0)
+        if opens:
+            self.named("button", "value 1: 1").send_keys(Keys.ENTER)
+            buttons[0].click()
+            current = self.browser.find_element(By.CSS_SELECTOR, "#items [aria-current='step']")
+            self.assertEqual(current.text.split(":")[0], opens)
+
+    def test_your_output_is_checked_line_by_line_and_byte_by_byte(self):
+        run = native_run(b"3 1 2 3 4 5 6 7 8 9 10")[0]
+        lines = run.splitlines(keepends=True)
+        differing = "Not the same: line {} differs: {}."
+        # Each row: what is checked, then what the page says, the run's line
+        # and the learner's as shown, and the step the difference opens.
+        cases = [
+            ("the_same", "box", run, "The same: your output is the run's standard output, byte for byte.", [], None),
+            ("a_trailing_space_on_line_4", "box", "".join(lines[:3]) + "Stack [ 0 ]= 4 \n" + "".join(lines[4:]),
+             differing.format(4, "it has 1 trailing space more than the run's"),
+             ['"Stack [ 0 ]= 4\\n"', '"Stack [ 0 ]= 4 \\n"'], "value 7"),
+            ("no_newline_at_the_end", "box", run[:-1], differing.format(9, "it has no newline at its end, where the "
+                                                                           "run's has one"),
+             ['"Stack [ 2 ]= 9\\n"', '"Stack [ 2 ]= 9"'], "value 10"),
+            ("cr_line_ends", "file", run.replace("\n", "\r\n"),
+             differing.format(1, "it ends in CR LF, a Windows line end, where the run's ends in LF alone"),
+             ['"Stack [ 0 ]= 1\\n"', '"Stack [ 0 ]= 1\\r\\n"'], "value 4"),
+            ("a_value_wrong", "box", run.replace("= 5", "= 6"),
+             differing.format(5, 'it differs from byte 14 on: the run\'s has "5" there, yours "6"'),
+             ['"Stack [ 1 ]= 5\\n"', '"Stack [ 1 ]= 6\\n"'], "value 7"),
+            ("a_line_missing", "box", "".join(lines[:8]), "Not the same: your output ends before line 9.",
+             ['"Stack [ 2 ]= 9\\n"', "none"], "value 10"),
+            ("a_line_more", "file", run + "Stack [ 0 ]= 10\n",
+             "Not the same: your output goes on after the run's last line, with line 10.",
+             ["none", '"Stack [ 0 ]= 10\\n"'], None),
+        ]
+        for case, given, yours, said, shown_lines, opens in cases:
+            with self.subTest(case):
+                self.run_page("3 1 2 3 4 5 6 7 8 9 10")
+                if given == "box":
+                    self.browser.execute_script(
+                        "arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))",
+                        self.named("textbox", "Your program's output"), yours)
+                else:
+                    self.browser.find_element(By.ID, "yours-file").send_keys(
+                        str(self.file_holding(f"{case}.txt", yours.encode())))
+                self.expect_the_comparison(said, shown_lines, opens)
+                if case == "a_trailing_space_on_line_4":
+                    Path(SCREENSHOTS).mkdir(parents=True, exist_ok=True)
+                    self.browser.find_element(By.ID, "check").screenshot(
+                        str(Path(SCREENSHOTS) / "your_output_differs_at_line_4.png"))
+                # What is checked goes with the box: a new run checks it again.
+                self.browser.execute_script(
+                    "arguments[0].value = ''; arguments[0].dispatchEvent(new Event('input'))",
+                    self.named("textbox", "Your program's output"))
+                self.assertEqual(self.browser.find_element(By.ID, "comparison").text, "")
+
+    def test_the_link_carries_your_output_where_it_fits(self):
+        run = native_run(b"3 1 2 3 4 5 6 7 8 9 10")[0]
+        yours = run.replace("= 5", "= 6")
+        box = self.named("textbox", "Your program's output")
+        self.browser.execute_script("arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))",
+                                    box, yours)
+        self.run_page("3 1 2 3 4 5 6 7 8 9 10")
+        link = self.browser.current_url
+        self.assertEqual(urllib.parse.urlsplit(link).fragment,
+                         "input=3%201%202%203%204%205%206%207%208%209%2010&output=" + urllib.parse.quote(yours, safe="-._~"))
+        self.browser.get("about:blank")
+        self.browser.get(link)
+        self.wait_until(lambda browser: self.runs() == "1")
+        self.assertEqual(self.named("textbox", "Your program's output").get_attribute("value"), yours)
+        self.expect_the_comparison('Not the same: line 5 differs: it differs from byte 14 on: the run\'s has "5" '
+                                   'there, yours "6".', ['"Stack [ 1 ]= 5\\n"', '"Stack [ 1 ]= 6\\n"'], "value 7")
+        # With the input, an output of more than the link's 4 KiB is left out.
+        long_output = "x" * (4096 - 22 + 1)
+        self.browser.execute_script("arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))",
+                                    self.named("textbox", "Your program's output"), long_output)
+        self.wait_until(lambda browser: "&output=" not in browser.current_url)
+        self.assertEqual(self.browser.find_element(By.ID, "link-note").text,
+                         "Your output, 4,075 bytes, is left out of the link: with it, the link would carry more than "
+                         "4,096 bytes.")
+        self.load()
+
     def axe_violations(self):
+        """What axe-core finds in the state the page shows, once any change shown as it happens has ended."""
         self.browser.execute_script(Path(AXE).read_text() + "\n;window.axeResults = null;"
-                                    "axe.run(document).then((results) => { window.axeResults = results; });")
+                                    "Promise.all(document.getAnimations().map((moving) => moving.finished))"
+                                    "  .then(() => axe.run(document)).then((results) => { window.axeResults = results; });")
         self.wait_until(lambda browser: browser.execute_script("return window.axeResults !== null"))
         return [f"{violation['id']}: {[node['target'] for node in violation['nodes']]}"
                 for violation in self.browser.execute_script("return window.axeResults.violations")]
@@ -1245,6 +1502,15 @@ class Page(unittest.TestCase):
                   ("the_class_by_hand_after_calls",
                    lambda: (self.type_into("hand-capacity", "2"), self.named("button", "Make the stack").click(),
                             self.hand_call("push", "5"), self.hand_call("print", None))),
+                  ("with_the_calls_of_a_full_stack_opened",
+                   lambda: (self.run_page("2 1 2 3 4 5 6 7 8 9 10"),
+                            self.named("button", "value 3: 3").send_keys(Keys.ENTER),
+                            self.browser.execute_script(
+                                "document.querySelectorAll('#calls-made details').forEach((call) => { call.open = true; })"))),
+                  ("with_your_output_differing",
+                   lambda: (self.run_page("2 1 2 3 4 5 6 7 8 9 10"), self.browser.execute_script(
+                       "arguments[0].value = 'Stack [ 0 ]= 1 '; arguments[0].dispatchEvent(new Event('input'))",
+                       self.named("textbox", "Your program's output")))),
                   ("after_a_failed_drawing", self.fail_the_drawing),
                   ("after_a_failed_instantiation", self.fail_the_instantiation)]
         for scheme in ["light", "dark"]:
