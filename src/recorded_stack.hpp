@@ -17,8 +17,8 @@
 enum class StackOperation { isFull, isEmpty, getSize, top, push, pop, clear, print };
 
 constexpr std::string_view nameOf(StackOperation operation) {
-    constexpr std::array<std::string_view, 8> names{"isFull", "isEmpty", "getSize", "top",
-                                                    "push",   "pop",     "clear",   "print"};
+    constexpr auto names = std::to_array<std::string_view>(
+        {"isFull", "isEmpty", "getSize", "top", "push", "pop", "clear", "print"});
     return names.at(static_cast<std::size_t>(operation));
 }
 
