@@ -76,12 +76,12 @@ alone)
     # version moved the header, and is refused.
     for wanted in "$major" "$version"; do
         consume "from-an-install-asking-for-$wanted" -DCMAKE_PREFIX_PATH="$scratch/prefix" \
-            -DSTACK_ARRAY_VERSION_WANTED=$wanted
+            -DSTACK_ARRAY_VERSION_WANTED="$wanted"
     done
     for wanted in "$((major - 1)).0" "$((major + 1)).0" "$major.99"; do
         if "$cmake_command" -S "$source_dir/tests/consumer" -B "$scratch/asking-for-$wanted" -G "$generator" \
             -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_PREFIX_PATH="$scratch/prefix" \
-            -DSTACK_ARRAY_VERSION_WANTED=$wanted >"$scratch/asking-for-$wanted.log" 2>&1; then
+            -DSTACK_ARRAY_VERSION_WANTED="$wanted" >"$scratch/asking-for-$wanted.log" 2>&1; then
             echo "the install of version $version serves a consumer that asks for $wanted"
             exit 1
         fi

@@ -34,6 +34,7 @@ row passes the_tree_as_it_is LICENSE ''
 row fails a_word_of_the_licence_changed debian/copyright 's/free of charge/for a fee/'
 row fails another_holder_in_the_licence LICENSE 's/The stack-array developers/Someone else/'
 row fails the_blank_lines_of_the_licence_left_out debian/copyright '/^ \.$/d'
+# shellcheck disable=SC2016 # sed's own $, the last line
 row fails the_licence_cut_short debian/copyright '$d'
 ((failures == 0)) || exit 1
 echo "copyright: configuring fails unless debian/copyright gives LICENSE's copyright line and text"

@@ -20,16 +20,23 @@ pack_reproducibly "$cpack_command" "$build_dir/CPackConfig.cmake" "$out" "stack-
     "$epoch" '/usr/bin/stack-array$'
 deb=$packed
 
+# expect_field NAME VALUE: the package's field is VALUE; expect_field_holding
+# NAME TEXT: it holds TEXT.
 expect_field() {
     local value
     value=$(dpkg-deb --field "$deb" "$1")
-    [[ "$value" == $2 ]] || { echo "field $1 is '$value', expected '$2'"; exit 1; }
+    [[ "$value" == "$2" ]] || { echo "field $1 is '$value', expected '$2'"; exit 1; }
+}
+expect_field_holding() {
+    local value
+    value=$(dpkg-deb --field "$deb" "$1")
+    [[ "$value" == *"$2"* ]] || { echo "field $1 is '$value', expected it to hold '$2'"; exit 1; }
 }
 expect_field Package stack-array
 expect_field Version "$version"
 expect_field Section utils
-expect_field Depends '*libc6*'
-expect_field Description '*bounded stack*'
+expect_field_holding Depends libc6
+expect_field_holding Description 'bounded stack'
 
 contents=$(dpkg-deb --contents "$deb")
 for path in ./usr/bin/stack-array ./usr/share/man/man1/stack-array.1.gz ./usr/share/doc/stack-array/copyright \

@@ -27,9 +27,9 @@ parts=$scratch/parts
 mkdir -p "$fakes"
 # Every compiler of a release, each of whose parts its stand-in gives in a
 # folder named after it. mingw-w64's has no C library, as mingw-w64's own.
-compilers='g++ aarch64-linux-gnu-g++ riscv64-linux-gnu-g++ x86_64-w64-mingw32-g++-posix'
-tools='em++ clang-14 wasm-ld-14 node cmake ctest cpack ninja dpkg-deb dpkg-shlibdeps gzip tar zip sha256sum'
-for compiler in $compilers; do
+compilers=(g++ aarch64-linux-gnu-g++ riscv64-linux-gnu-g++ x86_64-w64-mingw32-g++-posix)
+tools=(em++ clang-14 wasm-ld-14 node cmake ctest cpack ninja dpkg-deb dpkg-shlibdeps gzip tar zip sha256sum)
+for compiler in "${compilers[@]}"; do
     mkdir -p "$parts/$compiler"
     for part in cc1plus as ld strip libc.a libstdc++.a libgcc.a libmsvcrt.a; do
         [[ "$compiler/$part" == x86_64-w64-mingw32-g++-posix/libc.a ]] || touch "$parts/$compiler/$part"
@@ -40,7 +40,7 @@ part=\${1#*=}
 if [[ -e "$parts/$compiler/\$part" ]]; then echo "$parts/$compiler/\$part"; else echo "\$part"; fi
 FAKE
 done
-for program in $tools; do
+for program in "${tools[@]}"; do
     printf '#!/usr/bin/env bash\n' >"$fakes/$program"
 done
 # A part's package is its compiler's, toolchain-COMPILER; a tool's is
@@ -64,7 +64,7 @@ chmod +x "$fakes"/*
 record() {
     env "$@" PATH="$fakes:$PATH" bash "$tree/.ci/buildinfo" 9.9.9 1798070400 2>"$scratch/errors"
 }
-expected_packages=$(printf 'toolchain-%s\n' $compilers; printf 'tool-%s\n' $compilers $tools)
+expected_packages=$(printf 'toolchain-%s\n' "${compilers[@]}"; printf 'tool-%s\n' "${compilers[@]}" "${tools[@]}")
 expected_packages=$(LC_ALL=C sort <<<"$expected_packages" | sed 's/.*/ & 1.0-&/')
 commit=$(git -C "$tree" rev-parse HEAD)
 

@@ -73,7 +73,9 @@ release() {
     mkdir -p "$tree/.ci"
     cp "$dist_script" "$tree/.ci/dist"
     printf '#!/usr/bin/env bash\n' >"$tree/.ci/install-packages"
+    # shellcheck disable=SC2016 # the stand-ins' own variables
     printf '#!/usr/bin/env bash\necho "check-skips $*" >>"$CALLS"\n' >"$tree/.ci/check-skips"
+    # shellcheck disable=SC2016 # the stand-in's own arguments
     printf '#!/usr/bin/env bash\necho "the record of $1 at $2"\n' >"$tree/.ci/buildinfo"
     CALLS=$tree/calls PATH=$fakes:$PATH bash "$tree/.ci/dist" "$@" "$tree/dist" >"$tree/log" 2>&1 || status=$?
     return "$status"
@@ -102,7 +104,8 @@ if (with_every_flag_set release whole); then
     [[ "$(cat "$scratch/whole/dist/stack-array-9.9.9.buildinfo")" == "the record of 9.9.9 at 1798070400" ]] ||
         fail "the build record is not of the version and time of the release" whole
     ! grep 'cmake saw' "$scratch/whole/calls" || fail "the flags of the environment reached cmake" whole
-    grep -q -x "dist: cleared $(echo $REACHING_THE_COMPILERS), which would reach the compilers and linkers" \
+    read -r -d '' -a cleared <<<"$REACHING_THE_COMPILERS" || true
+    grep -q -x "dist: cleared ${cleared[*]}, which would reach the compilers and linkers" \
         "$scratch/whole/log" ||
         fail "dist did not say which flags it cleared" whole
     for preset in $presets; do

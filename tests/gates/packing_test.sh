@@ -33,6 +33,7 @@ release_time_of() {
     mkdir -p "$project/debian"
     printf 'stack-array (1.2.3-1) unstable; urgency=medium\n\n  * A change.\n\n -- A Developer <dev@example.invalid>  %s\n' \
         "$1" >"$project/debian/changelog"
+    # shellcheck disable=SC2016 # CMake's own variable
     printf 'include(%s)\nmessage(STATUS "${CPACK_STACK_ARRAY_RELEASE_TIME}")\n' "$source_dir/cmake/release.cmake" \
         >"$scratch/release-time.cmake"
     "$cmake_command" -DPROJECT_SOURCE_DIR="$project" -P "$scratch/release-time.cmake" | sed -n 's/^-- //p'
@@ -45,6 +46,7 @@ done
 
 # What CPack's runs take for SOURCE_DATE_EPOCH, given the packer's own.
 epoch_packed_with() {
+    # shellcheck disable=SC2016 # CMake's own variable
     printf 'include(%s)\nmessage(STATUS "$ENV{SOURCE_DATE_EPOCH}")\n' "$source_dir/cmake/cpack-project-config.cmake" \
         >"$scratch/epoch.cmake"
     env "$@" "$cmake_command" -DCPACK_STACK_ARRAY_RELEASE_TIME=$epoch -P "$scratch/epoch.cmake" | sed -n 's/^-- //p'

@@ -14,6 +14,7 @@ failures=0
 # EXIT must make the test end with STATUS.
 expect() {
     local status=0
+    # shellcheck disable=SC2016 # the arguments of the shell it starts
     run_reporting_skips "$scratch/$2.log" bash -c 'printf "%s" "$0"; exit "$1"' "$3" "$4" >/dev/null || status=$?
     if [[ "$status" != "$1" ]]; then
         echo "a program that $2 made the test end with $status, not $1"
