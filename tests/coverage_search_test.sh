@@ -7,8 +7,12 @@
 set -euo pipefail
 tree=$1
 shift
-# gcovr names each folder it searches as the working folder leads to it.
-searched=$("$@" --verbose --output /dev/null 2>&1 |
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# gcovr names each folder it searches as the working folder leads to it. Its
+# report goes to a file of its own: gcovr replaces the file it writes, so
+# that given /dev/null it would put a plain file in the device's place.
+searched=$("$@" --verbose --output "$scratch/report.txt" 2>&1 |
     sed -n 's|^(DEBUG) Scanning directory \(.*\) for gcda/gcno files\.\.\.$|\1|p' |
     while read -r folder; do (cd "$folder" && pwd -P); done)
 if [[ "$searched" != "$(cd "$tree" && pwd -P)" ]]; then
