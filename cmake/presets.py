@@ -2,9 +2,14 @@
 """Writes CMakePresets.json from the table below, which is where presets are
 changed: every configure preset with the build, test, package and workflow
 presets of the same name that its steps ask for. With --check, writes nothing
-and fails when the file is not what the table gives, as after an edit by hand.
+and fails when the file is not what the table gives, as after an edit by hand,
+or when CONTRIBUTING.md does not name the workflow of each machine. With
+--list, prints the workflows of a group, one a line, for the scripts that run
+them: qemu-user (the Linux machines under qemu-user), x86_64-processors (the
+x86-64 processors under qemu-x86_64) or releases (those whose packages a
+release ships).
 
-presets.py [--check]
+presets.py [--check | --list GROUP]
 """
 
 import json
@@ -12,6 +17,7 @@ import sys
 from pathlib import Path
 
 PRESETS_FILE = Path(__file__).resolve().parent.parent / "CMakePresets.json"
+CONTRIBUTING_FILE = PRESETS_FILE.parent / "CONTRIBUTING.md"
 TESTS = ("build", "test")
 PACKAGED = ("build", "test", "package")
 
@@ -23,6 +29,16 @@ def toolchain(name):
 def under_qemu(machine):
     return f"The program and its tests for {machine}, built by Debian's cross compiler and run under qemu-user"
 
+
+# The Linux machines the program is tested on under qemu-user: each the name
+# of its cross-NAME preset, what it is, and its toolchain.
+QEMU_MACHINES = [
+    ("aarch64", "64-bit little-endian Arm", "aarch64-linux-gnu"),
+    ("s390x", "64-bit big-endian IBM Z", "s390x-linux-gnu"),
+    ("i686", "32-bit x86", "i686-linux-gnu"),
+    ("riscv64", "64-bit RISC-V", "riscv64-linux-gnu"),
+    ("ppc64el", "64-bit little-endian POWER", "powerpc64le-linux-gnu"),
+]
 
 # Each configure preset: its name, what it builds (None for a hidden one),
 # what it inherits, its cache variables, its toolchain, the environment that
@@ -57,13 +73,8 @@ CONFIGURE = [
      {"STACK_ARRAY_BUILD_BENCHMARKS": "ON"}, None, None, ("build",)),
     ("cross", None, "strict", {"CMAKE_BUILD_TYPE": "Release", "STACK_ARRAY_LIBRARY_ASSERTIONS": "ON"}, None, None,
      ()),
-    ("cross-aarch64", under_qemu("64-bit little-endian Arm"), "cross", None, toolchain("aarch64-linux-gnu"), None,
-     TESTS),
-    ("cross-s390x", under_qemu("64-bit big-endian IBM Z"), "cross", None, toolchain("s390x-linux-gnu"), None, TESTS),
-    ("cross-i686", under_qemu("32-bit x86"), "cross", None, toolchain("i686-linux-gnu"), None, TESTS),
-    ("cross-riscv64", under_qemu("64-bit RISC-V"), "cross", None, toolchain("riscv64-linux-gnu"), None, TESTS),
-    ("cross-ppc64el", under_qemu("64-bit little-endian POWER"), "cross", None, toolchain("powerpc64le-linux-gnu"),
-     None, TESTS),
+    *[(f"cross-{machine}", under_qemu(what), "cross", None, toolchain(target), None, TESTS)
+      for machine, what, target in QEMU_MACHINES],
     # Tested as each processor of X86_64_PROCESSORS, below.
     ("cross-x86_64", "The program and its tests for x86-64, optimised, run under qemu-x86_64 as the processor that "
      "QEMU_CPU names", "cross", None, toolchain("x86_64-emulated"), None, ()),
@@ -142,12 +153,27 @@ def presets():
             "packagePresets": package, "workflowPresets": workflow}
 
 
+# The workflows of each group that scripts run, from the tables above.
+GROUPS = {
+    "qemu-user": [f"cross-{machine}" for machine, _, _ in QEMU_MACHINES],
+    "x86_64-processors": [f"cross-x86_64-{processor}" for processor, _, _ in X86_64_PROCESSORS],
+    "releases": [name for name, display, _, _, _, _, steps in CONFIGURE if display and steps == PACKAGED],
+}
+
+
 def main():
     text = json.dumps(presets(), indent=2) + "\n"
     if sys.argv[1:] == ["--check"]:
         if PRESETS_FILE.read_text() != text:
             sys.exit(f"{PRESETS_FILE.name} is not what cmake/presets.py gives: change the table there, and run it")
-        print(f"{PRESETS_FILE.name} is what cmake/presets.py gives")
+        contributing = CONTRIBUTING_FILE.read_text()
+        unnamed = [name for group in GROUPS.values() for name in group
+                   if f"--preset {name}" not in contributing and f"`{name}`" not in contributing]
+        if unnamed:
+            sys.exit(f"{CONTRIBUTING_FILE.name} does not name the workflows {', '.join(unnamed)}")
+        print(f"{PRESETS_FILE.name} is what cmake/presets.py gives, and {CONTRIBUTING_FILE.name} names each machine")
+    elif len(sys.argv) == 3 and sys.argv[1] == "--list" and sys.argv[2] in GROUPS:
+        print("\n".join(GROUPS[sys.argv[2]]))
     elif sys.argv[1:]:
         sys.exit(__doc__)
     else:

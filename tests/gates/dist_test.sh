@@ -70,8 +70,9 @@ presets='package portable portable-aarch64 portable-riscv64 cross-mingw64 web'
 release() {
     local tree=$scratch/$1 status=0
     shift
-    mkdir -p "$tree/.ci"
+    mkdir -p "$tree/.ci" "$tree/cmake"
     cp "$dist_script" "$tree/.ci/dist"
+    cp "$(dirname "$dist_script")/../cmake/presets.py" "$tree/cmake/"
     printf '#!/usr/bin/env bash\n' >"$tree/.ci/install-packages"
     # shellcheck disable=SC2016 # the stand-ins' own variables
     printf '#!/usr/bin/env bash\necho "check-skips $*" >>"$CALLS"\n' >"$tree/.ci/check-skips"
