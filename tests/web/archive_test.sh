@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # archive_test.sh CPACK BUILD NAME EPOCH: builds the web ZIP as another machine
-# would, checks that it holds the site, its own README and the licence and
-# nothing else, each member as a reproducible archive must have it, timed at
+# would, checks that it holds the site (BUILD/site), its own README and the
+# licence and nothing else, each member as a reproducible archive must have it, timed at
 # EPOCH, that it packs alike again, and that the README names the ZIP. Then
 # unzips it and serves it as its README says, from where its reader stands,
 # and fails unless the server gives the page at /.
@@ -20,10 +20,10 @@ pack_reproducibly "$cpack_command" "$build_dir/CPackConfig.cmake" "$out" "$name.
     '/stack-array\.js$'
 archive=$packed
 
+# The archive holds the site as the build made it, which the page's one
+# list of its files gave, and its README and licence.
 contents=$(zipinfo -1 "$archive")
-expected=$(printf "$name/%s\n" "" LICENSE README.txt app.js by_hand.js compare.js drawing.js feed_value.hpp \
-    index.html inside.js program.js run_worker.js source.js stack-array.js stack-array.wasm stack_array.hpp steps.js \
-    style.css)
+expected=$({ echo; ls "$build_dir/site"; echo LICENSE; echo README.txt; } | LC_ALL=C sort | sed "s|^|$name/|")
 if [[ "$contents" != "$expected" ]]; then
     printf 'the archive holds:\n%s\ninstead of:\n%s\n' "$contents" "$expected"
     exit 1
