@@ -17,7 +17,7 @@ root_tarball() {
             [[ ! -f "$file" ]] || sources+=("$file")
         done
         echo "making a Debian 12 root in $tarball" >&2
-        mmdebstrap --quiet "$@" bookworm "$tarball.partial" "${sources[@]}" >&2
+        mmdebstrap --quiet --format=tar "$@" bookworm "$tarball.partial" "${sources[@]}" >&2
         mv "$tarball.partial" "$tarball"
     fi
     echo "$tarball"
