@@ -41,10 +41,6 @@ function valueOf(instance, field, what) {
   }
 }
 
-function plural(count, one, many) {
-  return count === 1 ? `1 ${one}` : `${count} ${many}`;
-}
-
 // What each call gave, in one sentence, from its record alone.
 const operations = {
   push(call) {

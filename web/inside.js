@@ -9,6 +9,10 @@ function lineCount(text) {
   return text.split('\n').length - 1;
 }
 
+function plural(count, one, many) {
+  return count === 1 ? `1 ${one}` : `${count} ${many}`;
+}
+
 // What the call did, in a few words, from its record alone.
 function callInWords(call) {
   switch (call.name) {
@@ -22,10 +26,8 @@ function callInWords(call) {
         : `pop() did nothing: isEmpty() was ${call.before.empty} before it`;
     case 'clear':
       return `clear(): getSize() went from ${call.before.size} to ${call.after.size}`;
-    case 'print': {
-      const count = lineCount(call.printed);
-      return `print() wrote ${count === 1 ? '1 line' : `${count} lines`}`;
-    }
+    case 'print':
+      return `print() wrote ${plural(lineCount(call.printed), 'line', 'lines')}`;
     default:
       return `${call.name}() gave ${call.returned}`;
   }
