@@ -770,11 +770,16 @@ class Page(unittest.TestCase):
         self.run_page("2 1 2 3 4 5 6 7 8 9 10")
 
     def test_the_results_appear_whatever_becomes_of_the_drawing(self):
+        # After a step that made calls, none of the last run's is left.
+        self.run_page("2 1 2 3 4 5 6 7 8 9 10")
+        self.named("button", "value 3: 3").send_keys(Keys.ENTER)
+        self.wait_until(lambda browser: browser.find_elements(By.CSS_SELECTOR, "#calls-made li"))
         self.fail_the_drawing()
         self.assertEqual(self.results(), native_run(b"2 1 2 3 4 5 6 7 8 9 10"))
         self.assertEqual(self.outcome(), "The run ended with exit status 0.")
         self.assertEqual(self.step_text(), "The steps of this run could not be drawn: a planted fault")
-        self.assertEqual(self.browser.find_elements(By.CSS_SELECTOR, "#drawing figure, #items button"), [])
+        self.assertEqual(self.browser.find_elements(By.CSS_SELECTOR, "#drawing figure, #items button, #calls-made li"),
+                         [])
         self.assertTrue(self.is_off(self.named("button", "Next value")))
 
     def fail_the_worker(self):
@@ -1249,9 +1254,11 @@ class Page(unittest.TestCase):
             return [...arguments[0].querySelectorAll('.member-code .line')].map(
               (line) => [Number(line.dataset.line), line.lastChild.textContent.slice(1)]);
         """, inside)
-        states = [[cell.text + ("*" if cell.find_elements(By.CSS_SELECTOR, "mark") else "")
-                   for cell in row.find_elements(By.CSS_SELECTOR, "th, td")]
-                  for row in inside.find_elements(By.CSS_SELECTOR, ".call-states tr")[1:]]
+        rows = [[cell.text + ("*" if cell.find_elements(By.CSS_SELECTOR, "mark") else "")
+                 for cell in row.find_elements(By.CSS_SELECTOR, "th, td")]
+                for row in inside.find_elements(By.CSS_SELECTOR, ".call-states tr")]
+        self.assertEqual(rows[0], ["", "before", "after"], "the table's head is not over its columns")
+        states = rows[1:]
         said = [part.text for part in inside.find_elements(By.CSS_SELECTOR, ".what-it-did p, .what-it-did pre")]
         return code, states, said
 
