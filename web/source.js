@@ -60,12 +60,24 @@ function sourcesAreHad() {
   return sourcesHad.has(programFile) && sourcesHad.has(classFile);
 }
 
+// Each function's listing, found once in its file's text and kept, as a
+// step draws the same ones again and again.
+const listings = new Map();
+
+function listingOf(file, name) {
+  const key = `${file} ${name}`;
+  if (!listings.has(key)) {
+    listings.set(key, functionOf(sourcesHad.get(file), file, name));
+  }
+  return listings.get(key);
+}
+
 function programListing() {
-  return functionOf(sourcesHad.get(programFile), programFile, 'feedValue');
+  return listingOf(programFile, 'feedValue');
 }
 
 function memberListing(name) {
-  return functionOf(sourcesHad.get(classFile), classFile, name);
+  return listingOf(classFile, name);
 }
 
 // The listing's lines, each numbered as in the file, those that call one of
