@@ -91,39 +91,32 @@ function linkWithout(size) {
 }
 
 // The page's address that carries the input's bytes, and the learner's
-// output where both together are short enough for a link; or a note that
-// says why the output is left out.
+// output's where it is given.
 function linkFor(bytes, yours) {
   const url = new URL(window.location.href);
-  url.hash = linkPrefix + encodeBytes(bytes);
-  if (yours.length === 0) {
-    return { link: url.href, note: '' };
-  }
-  if (bytes.length + yours.length > longestInputInALink) {
-    return { link: url.href, note: `Your output, ${byteCount(yours.length)}, is left out of the link: with it, `
-      + `the link would carry more than ${byteCount(longestInputInALink)}.` };
-  }
-  url.hash += outputInALink + encodeBytes(yours);
+  url.hash = linkPrefix + encodeBytes(bytes) + (yours ? outputInALink + encodeBytes(yours) : '');
   return { link: url.href, note: '' };
 }
 
-// The bytes of a file, or none where it is too long for a link.
-async function bytesForALink(file) {
-  return file.size > longestInputInALink ? null : new Uint8Array(await file.arrayBuffer());
-}
-
 // The link of an input, unless it is too long for one, with the learner's
-// output where it fits; a file is read for it only when it is short enough.
+// output where both together fit, or a note that says why it is left out;
+// a file is read for it only when it fits.
 async function linkOf(input) {
-  const bytes = input.kind === 'file' ? await bytesForALink(input.file) : bytesOf(input);
-  if (!bytes) {
-    return linkWithout(input.file.size);
+  const size = input.kind === 'file' ? input.file.size : bytesOf(input).length;
+  if (size > longestInputInALink) {
+    return linkWithout(size);
   }
-  if (bytes.length > longestInputInALink) {
-    return linkWithout(bytes.length);
+  const bytes = input.kind === 'file' ? new Uint8Array(await input.file.arrayBuffer()) : bytesOf(input);
+  const yoursSize = yoursChosen.kind === 'file' ? yoursChosen.file.size : yoursBytes().length;
+  if (yoursSize === 0) {
+    return linkFor(bytes, null);
   }
-  const yours = yoursChosen.kind === 'file' ? await bytesForALink(yoursChosen.file) : yoursBytes();
-  return linkFor(bytes, yours ?? { length: yoursChosen.file.size });
+  if (size + yoursSize > longestInputInALink) {
+    return { link: linkFor(bytes, null).link, note: `Your output, ${byteCount(yoursSize)}, is left out of the link: `
+      + `with it, the link would carry more than ${byteCount(longestInputInALink)}.` };
+  }
+  return linkFor(bytes, yoursChosen.kind === 'file' ? new Uint8Array(await yoursChosen.file.arrayBuffer())
+    : yoursBytes());
 }
 
 let addressOf = null; // the input whose link the address is to carry, the last one run
