@@ -2,7 +2,8 @@
 # buildinfo_test.sh BUILDINFO: the record of how a release was built names its
 # version, its commit, saying when the tree held changes not committed, the
 # time it was given, and the package and version of every compiler's parts
-# and every tool, for this machine and each other that a release is for. It
+# and every tool, for this machine and each other that a release is for,
+# both packages where one diverts the other's file. It
 # runs in a repository of its own, with stand-ins for the compilers, whose
 # parts lie in a folder of their own, each held by a package named after it,
 # and for the tools and dpkg-query.
@@ -28,10 +29,11 @@ mkdir -p "$fakes"
 # Every compiler of a release, each of whose parts its stand-in gives in a
 # folder named after it. mingw-w64's has no C library, as mingw-w64's own.
 compilers=(g++ aarch64-linux-gnu-g++ riscv64-linux-gnu-g++ x86_64-w64-mingw32-g++-posix)
-tools=(em++ clang-14 wasm-ld-14 node cmake ctest cpack ninja dpkg-deb dpkg-shlibdeps gzip tar zip sha256sum)
+tools=(em++ clang-14 wasm-ld-14 node cmake ctest cpack ninja dpkg-buildpackage dh dpkg-deb dpkg-shlibdeps gzip tar zip
+    sha256sum)
 for compiler in "${compilers[@]}"; do
     mkdir -p "$parts/$compiler"
-    for part in cc1plus as ld strip libc.a libstdc++.a libgcc.a libmsvcrt.a; do
+    for part in cc1plus as ld strip libc.a libstdc++.a libgcc.a libmsvcrt.a libc.so.6 libstdc++.so.6 libgcc_s.so.1; do
         [[ "$compiler/$part" == x86_64-w64-mingw32-g++-posix/libc.a ]] || touch "$parts/$compiler/$part"
     done
     cat >"$fakes/$compiler" <<FAKE
@@ -44,12 +46,17 @@ for program in "${tools[@]}"; do
     printf '#!/usr/bin/env bash\n' >"$fakes/$program"
 done
 # A part's package is its compiler's, toolchain-COMPILER; a tool's is
-# tool-PROGRAM; each at version 1.0-its own name.
+# tool-PROGRAM; each at version 1.0-its own name. g++'s strip is diverted,
+# as binutils-multiarch diverts it, by a package of its own beside g++'s.
 cat >"$fakes/dpkg-query" <<FAKE
 #!/usr/bin/env bash
 case \$1 in
 --search)
     case \$2 in
+    $parts/g++/strip)
+        printf 'diversion by diverting from: %s\\n' "\$2"
+        printf 'diversion by diverting to: %s.single\\n' "\$2"
+        echo "diverting, toolchain-g++: \$2" ;;
     $parts/*) compiler=\${2#$parts/}; echo "toolchain-\${compiler%%/*}: \$2" ;;
     $fakes/*) echo "tool-\${2##*/}: \$2" ;;
     *) exit 1 ;;
@@ -64,7 +71,8 @@ chmod +x "$fakes"/*
 record() {
     env "$@" PATH="$fakes:$PATH" bash "$tree/.ci/buildinfo" 9.9.9 1798070400 2>"$scratch/errors"
 }
-expected_packages=$(printf 'toolchain-%s\n' "${compilers[@]}"; printf 'tool-%s\n' "${compilers[@]}" "${tools[@]}")
+expected_packages=$(printf 'toolchain-%s\n' "${compilers[@]}"; printf 'tool-%s\n' "${compilers[@]}" "${tools[@]}"
+    echo diverting)
 expected_packages=$(LC_ALL=C sort <<<"$expected_packages" | sed 's/.*/ & 1.0-&/')
 commit=$(git -C "$tree" rev-parse HEAD)
 
