@@ -1,9 +1,9 @@
 # What `cmake --install` puts where, in components: program (the program, its
-# man page and documents), and debian and archive (what only the Debian package
-# or an archive needs, left out of a plain install); development, the stack's
-# header and CMake package, is in library-install.cmake. Then CPack: the Debian
-# package, the portable archive of a static build, or the ZIP of the Windows
-# program or of the web page.
+# man page and documents), and archive (what only an archive needs, left out
+# of a plain install); development, the stack's header and CMake package, is
+# in library-install.cmake. Then CPack: the portable archive of a static
+# build, or the ZIP of the Windows program or of the web page. The Debian
+# packages are the source package's, in debian/.
 
 find_program(GZIP_PROGRAM gzip REQUIRED)
 # gzip_at_configure INPUT OUTPUT: -n keeps names and times out of the file, so
@@ -69,8 +69,13 @@ else()
         install_archive_readme(linux)
         install_components_in_package(program archive)
     else()
-        include(src/debian/package.cmake)
-        install_components_in_package(program debian)
+        # The copyright file and changelog that Debian's policy asks of a
+        # package, for an install by hand; the copyright file gives LICENSE.
+        set(copyright ${PROJECT_SOURCE_DIR}/debian/copyright)
+        include(cmake/check-copyright.cmake)
+        gzip_at_configure(${PROJECT_SOURCE_DIR}/debian/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
+        install(FILES ${copyright} ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+            COMPONENT program)
     endif()
 endif()
 # A WebAssembly module in JavaScript is nothing that strip reads.
@@ -80,7 +85,7 @@ endif()
 # Folders that an install makes, as the files that it puts in them, whatever the umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-include(${CMAKE_CURRENT_LIST_DIR}/release.cmake)
-set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/dist/")
-include(CPack)
+if(CPACK_GENERATOR)
+    include(${CMAKE_CURRENT_LIST_DIR}/release.cmake)
+    include(CPack)
+endif()

@@ -1,7 +1,7 @@
 # Run by CPack once it has installed what it packs, before it packs it: the
 # staged files get the modes and time that a reproducible package gives
 # them, whatever the umask and the moment of the build. CPack makes some of
-# the folders itself, such as the Debian package's usr/, heedless of
+# the folders itself, such as an archive's top folder, heedless of
 # CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS.
 
 # run COMMAND...: runs the command on the staged files, failing on any error.

@@ -54,8 +54,6 @@ CONFIGURE = [
     ("release", "Optimised, hardened program with the C++ runtime linked in; needs only a compiler", "base",
      {"CMAKE_BUILD_TYPE": "Release", "STACK_ARRAY_STATIC_RUNTIME": "ON", "STACK_ARRAY_HARDEN": "ON",
       "STACK_ARRAY_BUILD_TESTS": "OFF"}, None, None, ("build",)),
-    ("package", "The release program with its tests and warnings as errors, packaged for Debian",
-     ["strict", "release"], {"STACK_ARRAY_BUILD_TESTS": "ON"}, None, None, PACKAGED),
     ("portable", "Fully static, hardened program for any x86-64 Linux, tested and archived", "strict",
      {"CMAKE_BUILD_TYPE": "Release", "STACK_ARRAY_FULLY_STATIC": "ON", "STACK_ARRAY_HARDEN": "ON"}, None, None,
      PACKAGED),

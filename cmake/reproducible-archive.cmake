@@ -4,9 +4,7 @@
 # are local, and a tarball of CPack's has no entry for its top folder: so the
 # archive is made again from the same staged folder, whose modes and times
 # normalize-staging.cmake has set, with members sorted by name and owned by
-# root, and gzip given no name or time. The Debian package's own members
-# take their modes from files that CPack writes under the umask: they are
-# given 0644, as dpkg-deb gives them. The same commit then gives the same
+# root, and gzip given no name or time. The same commit then gives the same
 # bytes.
 
 list(LENGTH CPACK_PACKAGE_FILES package_count)
@@ -21,25 +19,6 @@ get_filename_component(staging ${CPACK_TEMPORARY_DIRECTORY} DIRECTORY)
 function(run)
     execute_process(${ARGN} WORKING_DIRECTORY ${staging} COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
-
-if(CPACK_GENERATOR STREQUAL "DEB")
-    # An ar archive: its magic, then each member's 60-byte header, whose
-    # mode is 8 bytes at 40 and size 10 bytes at 48, and its data, padded
-    # to an even length.
-    set(ar_mode ${staging}/ar-mode)
-    file(WRITE ${ar_mode} "100644  ")
-    file(SIZE ${package} package_size)
-    set(offset 8)
-    while(offset LESS package_size)
-        math(EXPR mode_offset "${offset} + 40")
-        math(EXPR size_offset "${offset} + 48")
-        file(READ ${package} member_size OFFSET ${size_offset} LIMIT 10)
-        run(COMMAND dd of=${package} bs=1 seek=${mode_offset} conv=notrunc status=none INPUT_FILE ${ar_mode})
-        string(STRIP "${member_size}" member_size)
-        math(EXPR offset "${offset} + 60 + ${member_size} + ${member_size} % 2")
-    endwhile()
-    return()
-endif()
 
 if(NOT CPACK_INCLUDE_TOPLEVEL_DIRECTORY)
     message(FATAL_ERROR "reproducible-archive.cmake makes archives of one top folder")

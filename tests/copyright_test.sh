@@ -18,7 +18,7 @@ row() {
     cp "$source_dir/LICENSE" "$tree/LICENSE"
     cp "$source_dir/debian/copyright" "$tree/debian/copyright"
     sed -i "$script" "$tree/$file"
-    "$cmake_command" -DPROJECT_SOURCE_DIR="$tree" -P "$source_dir/src/debian/check-copyright.cmake" \
+    "$cmake_command" -DPROJECT_SOURCE_DIR="$tree" -P "$source_dir/cmake/check-copyright.cmake" \
         >"$tree.log" 2>&1 || status=$?
     if [[ "$verdict" == passes ]] && ((status != 0)); then
         echo "$name: the check fails:"

@@ -40,7 +40,7 @@ pack_reproducibly() {
 }
 
 # expect_normalized_members ARCHIVE EPOCH PROGRAMS: fails unless the members of
-# ARCHIVE (a .tar.gz, a .zip, or the files of a .deb) come sorted by name, are
+# ARCHIVE (a .tar.gz or a .zip) come sorted by name, are
 # each timed at EPOCH and owned by root (a ZIP records no owner at all), and
 # have mode 0755 for folders and for members whose names match the extended
 # regular expression PROGRAMS, 0644 for the rest.
@@ -55,22 +55,6 @@ expect_normalized_members() {
         fi
         time=$(date -u -d "@$epoch" +%Y%m%d.%H%M%S)
         listing=$(zipinfo -T "$archive" | awk '$3 == "unx" { print $1, "0/0", $7, $8 }')
-        ;;
-    *.deb)
-        # The package's own members first: debian-binary and the two tarballs.
-        local ar_members ar_time
-        ar_members=$(TZ=UTC LC_ALL=C ar tv "$archive")
-        ar_time=$(LC_ALL=C date -u -d "@$epoch" '+%b %e %H:%M %Y')
-        if grep -v -F "rw-r--r-- 0/0" <<<"$ar_members"; then
-            echo "$archive holds the members above, which are not 0644 and owned by root"
-            exit 1
-        fi
-        if grep -v -F "$ar_time " <<<"$ar_members"; then
-            echo "$archive holds the members above, which are not timed at $ar_time"
-            exit 1
-        fi
-        listing=$(dpkg-deb --fsys-tarfile "$archive" | TZ=UTC tar -tv --numeric-owner --full-time |
-            awk '{ print $1, $2, $4 "T" $5, $6 }')
         ;;
     *)
         listing=$(TZ=UTC tar -tzv --numeric-owner --full-time -f "$archive" |
