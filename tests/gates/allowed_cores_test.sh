@@ -2,10 +2,16 @@
 # allowed_cores_test.sh ALLOWED-CORES: the cores the script gives are the
 # last of those its caller allows, whichever they are, and it fails where
 # too few are allowed. Each row pins it to cores of this test's own
-# affinity, so that it runs on any machine of two cores or more.
+# affinity, so that it runs on any machine of two cores or more, and skips
+# where it may run on one alone, as a build held to one core runs it.
 set -euo pipefail
 allowed_cores=$1
-mine=$(bash "$allowed_cores" 2)
+# shellcheck source=tests/skips.sh
+source "$(dirname "$0")/../skips.sh"
+if ! mine=$(bash "$allowed_cores" 2 2>/dev/null); then
+    echo "skipped: this test may run on one core alone, and its rows pin the script to two"
+    exit "$skip_status"
+fi
 first=${mine%,*}
 last=${mine#*,}
 failures=0
