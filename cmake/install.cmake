@@ -26,10 +26,10 @@ function(install_components_in_package)
     set(CPACK_INSTALL_CMAKE_PROJECTS "${projects}" PARENT_SCOPE)
 endfunction()
 # install_archive_readme KIND [NEWLINE_STYLE STYLE]: the archive's own README,
-# made from src/archives/KIND.README.txt.in, at the archive's top; it tells of
+# made from packaging/archives/KIND.README.txt.in, at the archive's top; it tells of
 # the archive, so a plain install leaves it out.
 function(install_archive_readme kind)
-    configure_file(src/archives/${kind}.README.txt.in README.txt @ONLY ${ARGN})
+    configure_file(packaging/archives/${kind}.README.txt.in README.txt @ONLY ${ARGN})
     install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
 endfunction()
 

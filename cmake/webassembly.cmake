@@ -15,7 +15,7 @@ endif()
 # folder that holds the site alone, site/, which is what is served.
 set(STACK_ARRAY_SITE_DIR ${PROJECT_BINARY_DIR}/site)
 set_target_properties(stack-array PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STACK_ARRAY_SITE_DIR})
-target_sources(stack-array PRIVATE src/page_steps.cpp src/page_class.cpp)
+target_sources(stack-array PRIVATE web/page_steps.cpp web/page_class.cpp)
 target_compile_definitions(stack-array PRIVATE STACK_ARRAY_PAGE_STEPS)
 # The worker runs under the page's Content-Security-Policy, which refuses
 # eval: the glue is made without it.

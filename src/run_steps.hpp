@@ -18,7 +18,7 @@
 // The run's own account of itself, for the web page, which draws it: one
 // record per item, told when the program is done with the item, however it
 // ended there, and one when the run ends. Only the page's build makes them,
-// in page_steps.cpp; in every other build these do nothing and are always
+// in web/page_steps.cpp; in every other build these do nothing and are always
 // inlined, even unoptimised, and the stack given the values is the
 // StackArray itself, so the program's start-up and loop are what they would
 // be without them.

@@ -1,5 +1,5 @@
 // The steps of one run, as the program's own records of it give them
-// (src/page_steps.cpp), and the words that tell each: one step an item the
+// (page_steps.cpp), and the words that tell each: one step an item the
 // program handled, in order, and the run's end, which names every item.
 'use strict';
 

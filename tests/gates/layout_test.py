@@ -7,7 +7,7 @@ import re
 import sys
 from pathlib import Path
 
-MAPPED_IN_FULL = ["include", "src", "web", "docs", ".ci"]
+MAPPED_IN_FULL = ["include", "src", "web", "packaging", "docs", ".ci"]
 
 source = Path(sys.argv[1])
 contributing = (source / "CONTRIBUTING.md").read_text()

@@ -20,9 +20,9 @@ COUNT, LAST, ITEMS = "ten", "tenth", "eleven"
 PLACES = {
     "README.md": (COUNT, LAST, ITEMS),
     "src/stack-array.1.in": (COUNT, LAST, ITEMS),
-    "src/archives/linux.README.txt.in": (COUNT,),
-    "src/archives/windows.README.txt.in": (COUNT,),
-    "src/archives/web.README.txt.in": (COUNT,),
+    "packaging/archives/linux.README.txt.in": (COUNT,),
+    "packaging/archives/windows.README.txt.in": (COUNT,),
+    "packaging/archives/web.README.txt.in": (COUNT,),
     "web/index.html": (COUNT, LAST),
     "web/steps.js": (LAST,),
     "debian/control": (COUNT,),
