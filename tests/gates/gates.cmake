@@ -42,6 +42,9 @@ if(PYTHON3_PROGRAM AND GIT_PROGRAM)
     set_tests_properties(gates.dist PROPERTIES LABELS gates)
 endif()
 if(PYTHON3_PROGRAM)
+    add_test(NAME gates.stage_order COMMAND ${PYTHON3_PROGRAM} ${CMAKE_CURRENT_SOURCE_DIR}/gates/stage_order_test.py
+        ${PROJECT_SOURCE_DIR}/.ci/run)
+    set_tests_properties(gates.stage_order PROPERTIES LABELS gates)
     add_test(NAME gates.presets_are_the_table COMMAND ${PYTHON3_PROGRAM} ${PROJECT_SOURCE_DIR}/cmake/presets.py --check)
     set_tests_properties(gates.presets_are_the_table PROPERTIES LABELS gates)
     add_test(NAME gates.layout_names_every_file
