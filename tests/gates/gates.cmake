@@ -23,8 +23,11 @@ endif()
 # must skip, not fail.
 set_tests_properties(gates.reproducible gates.buildinfo PROPERTIES SKIP_RETURN_CODE ${skip_return_code})
 expect_skip("gates\\.reproducible" "where git is missing, which the gate clones the tree with")
-set_tests_properties(gates.allowed_cores PROPERTIES SKIP_RETURN_CODE ${skip_return_code})
-expect_skip("gates\\.allowed_cores" "where the test may run on one core alone, as a build held to one core runs it")
+# The stress run takes its cores from its caller, never 0 and 1 of its own.
+add_test(NAME gates.stress COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gates/stress_test.sh
+    ${PROJECT_SOURCE_DIR}/.ci/stress ${PROJECT_SOURCE_DIR}/.ci/allowed-cores)
+set_tests_properties(gates.allowed_cores gates.stress PROPERTIES LABELS gates SKIP_RETURN_CODE ${skip_return_code})
+expect_skip("gates\\.(allowed_cores|stress)" "where the test may run on one core alone, as a build held to one core runs it")
 expect_skip("gates\\.buildinfo" "where git is missing, with which the record names the commit")
 find_program(BASH_PROGRAM bash REQUIRED)
 foreach(script reproducible buildinfo)
