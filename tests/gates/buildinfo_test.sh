@@ -47,7 +47,9 @@ for program in "${tools[@]}"; do
 done
 # A part's package is its compiler's, toolchain-COMPILER; a tool's is
 # tool-PROGRAM; each at version 1.0-its own name. g++'s strip is diverted,
-# as binutils-multiarch diverts it, by a package of its own beside g++'s.
+# as binutils-multiarch diverts it, by a package of its own beside g++'s,
+# and its shared C++ library is told with its architecture, as dpkg tells
+# that of a package of more than one.
 cat >"$fakes/dpkg-query" <<FAKE
 #!/usr/bin/env bash
 case \$1 in
@@ -57,6 +59,7 @@ case \$1 in
         printf 'diversion by diverting from: %s\\n' "\$2"
         printf 'diversion by diverting to: %s.single\\n' "\$2"
         echo "diverting, toolchain-g++: \$2" ;;
+    $parts/g++/libstdc++.so.6) echo "toolchain-g++:amd64: \$2" ;;
     $parts/*) compiler=\${2#$parts/}; echo "toolchain-\${compiler%%/*}: \$2" ;;
     $fakes/*) echo "tool-\${2##*/}: \$2" ;;
     *) exit 1 ;;

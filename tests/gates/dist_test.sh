@@ -113,7 +113,8 @@ release() {
     echo ignored >"$tree/ignored"
     cp "$dist_script" "$tree/.ci/dist"
     cp "$(dirname "$dist_script")/../cmake/presets.py" "$tree/cmake/"
-    printf '#!/usr/bin/env bash\n' >"$tree/.ci/install-packages"
+    # shellcheck disable=SC2016 # the stand-in's own arguments
+    printf '#!/usr/bin/env bash\necho "install-packages $*" >>"$CALLS"\n' >"$tree/.ci/install-packages"
     # shellcheck disable=SC2016 # the stand-ins' own variables
     printf '#!/usr/bin/env bash\necho "check-skips $*" >>"$CALLS"\n' >"$tree/.ci/check-skips"
     # shellcheck disable=SC2016 # the stand-in's own arguments
@@ -161,6 +162,8 @@ if (with_every_flag_set release whole); then
     copied='./.ci/buildinfo ./.ci/check-skips ./.ci/dist ./.ci/install-packages ./cmake/presets.py ./debian/rules'
     grep -q -x -F "dpkg-buildpackage saw $copied ./not-yet-added " "$scratch/whole/calls" ||
         fail "the Debian packages were built from other files than the tree's, less the deleted and the ignored" whole
+    grep -q -x 'install-packages build tests gates cross page web debian' "$scratch/whole/calls" ||
+        fail "the packages of every build were not asked for" whole
     grep -q -x 'check-skips .*/stack-array-9.9.9/obj-x86_64-linux-gnu' "$scratch/whole/calls" ||
         fail "the skips of the Debian packages' tests were not checked" whole
 else
@@ -169,6 +172,7 @@ fi
 if release without-tests --without-tests; then
     ! grep -E '^(ctest|check-skips) ' "$scratch/without-tests/calls" ||
         fail "--without-tests ran the tests above" without-tests
+    ! grep 'dist: cleared' "$scratch/without-tests/log" || fail "dist said it cleared flags that were not set" without-tests
     grep -q -x 'dpkg-buildpackage -b -us -uc -Pnocheck in .* with DEB_BUILD_OPTIONS=noautodbgsym parallel=[0-9]* nocheck' \
         "$scratch/without-tests/calls" || fail "--without-tests built the Debian packages with their tests" without-tests
     grep -q -x 'cmake --preset web -DSTACK_ARRAY_BUILD_TESTS=OFF' "$scratch/without-tests/calls" ||
