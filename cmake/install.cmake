@@ -14,7 +14,7 @@ function(gzip_at_configure input output)
 endfunction()
 # Files read while configuring, so that changing one configures again.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/debian/changelog ${PROJECT_SOURCE_DIR}/debian/copyright
+    ${PROJECT_SOURCE_DIR}/debian/changelog ${PROJECT_SOURCE_DIR}/debian/control ${PROJECT_SOURCE_DIR}/debian/copyright
     ${PROJECT_SOURCE_DIR}/LICENSE)
 
 # install_components_in_package COMPONENT...: what a package holds, from this build.

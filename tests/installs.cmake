@@ -5,7 +5,8 @@ find_program(GROFF_PROGRAM groff)
 find_program(MAN_PROGRAM man)
 if(GROFF_PROGRAM AND MAN_PROGRAM)
     add_test(NAME install.program_and_man_page
-        COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/install_test.sh ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR})
+        COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/install_test.sh ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR}
+            ${PROJECT_SOURCE_DIR})
     set_tests_properties(install.program_and_man_page PROPERTIES LABELS install)
 else()
     message(STATUS "groff or man is missing: the install test is left out")
