@@ -26,5 +26,5 @@ math(EXPR days "${year} * 365 + ${year} / 4 - ${year} / 100 + ${year} / 400
     + (153 * ${month} + 2) / 5 + ${day} - 1 - 719468")
 math(EXPR CPACK_STACK_ARRAY_RELEASE_TIME "${days} * 86400 + ${seconds_of_day} - ${offset}")
 
-# Read by every CPack run of this build, the package tests' among them.
+# Read by every CPack run of this build, the archive tests' among them.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-project-config.cmake)
