@@ -25,11 +25,19 @@ printf '#!/usr/bin/env bash\n' | tee "$tree/fakes/cmake" "$tree/fakes/ctest" \
     "$tree/build/dev/tests/stack-array-unit-tests" "$tree/build/dev/tests/stack-array-end-to-end-tests" >/dev/null
 # taskset -c CORES COMMAND...: records the cores and the command, and runs
 # nothing, as a busy loop would never end; the affinity that allowed-cores
-# asks for with -pc is the real one's.
+# asks for with -pc is the real one's. The run starts its busy loops in the
+# background: a command of its own, which a real run would make while they
+# ran, is recorded once both loops are, or after a minute without them.
 real_taskset=$(command -v taskset)
 cat >"$tree/fakes/taskset" <<FAKE
 #!/usr/bin/env bash
 [[ "\$1" != -pc ]] || exec "$real_taskset" "\$@"
+if [[ "\$3" != bash ]]; then
+    for ((tries = 0; tries < 600; ++tries)); do
+        (("\$(grep -c ' bash -c ' "\$CALLS" 2>/dev/null)" < 2)) || break
+        sleep 0.1
+    done
+fi
 echo "\$2 \${*:3}" >>"\$CALLS"
 FAKE
 chmod +x "$tree/fakes"/* "$tree/build/dev/tests"/*
