@@ -30,9 +30,10 @@ unpack_root() {
     cp /etc/resolv.conf "$2/etc/resolv.conf"
 }
 
-# with_root_mounts FOLDER COMMAND...: runs the command on this machine, in a
-# namespace of its own whose mounts and processes all end with it, with the
-# root's /proc, /dev and /sys mounted as a build in it needs them.
+# with_root_mounts FOLDER COMMAND...: runs the command on this machine, as
+# root, with a login's variables and no others, in a namespace of its own
+# whose mounts and processes all end with it, with the root's /proc, /dev and
+# /sys mounted as a build in it needs them.
 with_root_mounts() {
     # shellcheck disable=SC2016 # the inner bash expands them
     unshare --mount --propagation private --pid --fork -- bash -c '
@@ -41,7 +42,7 @@ with_root_mounts() {
         mount --rbind /dev "$1/dev"
         mount --rbind /sys "$1/sys"
         shift
-        exec "$@"' with_root_mounts "$@"
+        exec env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb "$@"' with_root_mounts "$@"
 }
 
 # in_root FOLDER COMMAND NAME=VALUE...: runs the command with bash in the
@@ -49,6 +50,5 @@ with_root_mounts() {
 in_root() {
     local root=$1 command=$2
     shift 2
-    with_root_mounts "$root" chroot "$root" env -i HOME=/root \
-        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb "$@" bash -c "$command"
+    with_root_mounts "$root" chroot "$root" env "$@" bash -c "$command"
 }
